@@ -1,0 +1,25 @@
+#pragma once
+// Look-ups on the state strings of a kind (`TypInfo`) and the time-table helpers.
+
+#include <QString>
+#include <QStringList>
+
+/// 0-based index of the state called name in a TypInfo string; -1 when absent, except
+/// "*max", which gives the number of states.
+int StateIndex(const QString &typInfo, const QString &name);
+
+/// Number of consecutive "1Z:", "2Z:" ... entries in a TypInfo string.
+int StateCount(const QString &typInfo);
+
+/// Weekday bit mask of a time-table day text.
+int DayMask(const QString &day);
+
+/// Seconds since midnight of a time text "h:m[:s]"; 0 when it is no valid time.
+int TimeSeconds(const QString &time);
+
+/// The day texts offered in time tables, in their fixed order.
+QStringList DayNameList();
+
+/// Default range of a number object for a value code; false (range unchanged) for codes
+/// without one.
+bool ValueRange(int valCode, double &lowest, double &highest);

@@ -1,0 +1,36 @@
+#pragma once
+// Writes a file so that a crash or a full disk never loses its previous version: the new
+// content goes to a temporary file beside the target, is flushed and synced, and only
+// then renamed over the target.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class SafeFileWriter
+{
+public:
+    explicit SafeFileWriter(const QString &target);
+    ~SafeFileWriter(); // removes the temporary file unless committed
+
+    /// Creates the temporary file; false with errorString() when the folder is not writable.
+    bool open();
+    bool write(const QByteArray &bytes);
+    /// Flush, sync, close and rename over the target; false leaves the target untouched.
+    bool commit();
+    void abort();
+
+    QString errorString() const { return m_error; }
+    QString tempPath() const { return m_file.fileName(); }
+
+private:
+    QString m_target;
+    QFile m_file;
+    QString m_error;
+    bool m_failed = false;
+};
+
+/// Renames from to to, replacing to; syncs the folder. False with error set on failure.
+bool replaceFile(const QString &from, const QString &to, QString *error = nullptr);
+/// Syncs the folder that holds path so that renames in it survive a crash.
+void syncFolderOf(const QString &path);
