@@ -1,0 +1,74 @@
+#include "shell/main_window.h"
+
+#include "persistence/project_reader.h"
+#include "shell/message_box_prompter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
+
+TMainF::TMainF(Prompter *prompter, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainF"));
+    setWindowTitle(QStringLiteral("DomoviaNX Studio"));
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_project.setPrompter(prompter);
+    m_project.EinstData.ProgramDir = QCoreApplication::applicationDirPath();
+    m_project.Kinds.build(kDefaultHardwareFamilies, prompter);
+    BuildKindLists(m_project);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("ProjectSummary"));
+    m_summary->setAlignment(Qt::AlignCenter);
+    setCentralWidget(m_summary);
+    resize(800, 560);
+    updateView();
+}
+
+TMainF::~TMainF() = default;
+
+void TMainF::startUp(const QStringList &arguments)
+{
+    QString file;
+    if (!arguments.isEmpty()) {
+        file = arguments.first();
+    } else {
+        QSettings settings;
+        file = settings.value(QStringLiteral("INITALL/LOADFILE")).toString();
+    }
+    if (!file.isEmpty())
+        openProject(file);
+    else
+        updateView();
+}
+
+bool TMainF::openProject(const QString &fileName)
+{
+    m_project.ClearProject();
+    const bool ok = ReadProject(m_project, fileName);
+    if (ok && !m_project.FileName.isEmpty()) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("INITALL/LOADFILE"), m_project.FileName);
+    }
+    updateView();
+    return ok;
+}
+
+void TMainF::updateView()
+{
+    const QString name = m_project.displayName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("DomoviaNX Studio")
+                                  : QStringLiteral("DomoviaNX Studio - ") + name);
+    if (name.isEmpty()) {
+        m_summary->setText(QStringLiteral("Kein Projekt geladen"));
+        return;
+    }
+    m_summary->setText(QStringLiteral("Projekt %1\n%2 Objekte, %3 Module, %4 Ansichten")
+                           .arg(name)
+                           .arg(m_project.ObjList.count())
+                           .arg(m_project.ModulList.count())
+                           .arg(m_project.ViewList.count()));
+}
