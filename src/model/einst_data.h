@@ -15,6 +15,8 @@ struct TEinstData
     QString IPExecE;         // "EXECIP"
     qint32 PortExecE = 2110; // "EXECP"
     bool SaveExeFile = false; // "SAVEEXEVALS"
+    /// Hardware families of the installation, each tag followed by ';'.
+    QString HardwareFamilies = QStringLiteral("FHZ;HM;");
 
     // Kept here but stored with the project.
     QString AppUserPassword; // mobile-app password

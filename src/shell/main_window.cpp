@@ -18,7 +18,7 @@ TMainF::TMainF(Prompter *prompter, QWidget *parent) : QMainWindow(parent)
     }
     m_project.setPrompter(prompter);
     m_project.EinstData.ProgramDir = QCoreApplication::applicationDirPath();
-    m_project.Kinds.build(kDefaultHardwareFamilies, prompter);
+    m_project.Kinds.build(m_project.EinstData.HardwareFamilies, prompter);
     BuildKindLists(m_project);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("ProjectSummary"));
