@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class Prompter;
 class Project;
@@ -36,6 +39,9 @@ struct TPictureInfo
     QString Description; // shown in the picture selection
 };
 
+/// Looks up a text table by resource name; a null string when it is not carried.
+using KindTableSource = std::function<QString(const QString &name)>;
+
 class KindTables
 {
 public:
@@ -43,6 +49,9 @@ public:
     /// the family tables named in families ("FHZ;", "HM;", "ELDAT;" tags). A family table
     /// the program does not carry is reported through prompter (may be null).
     void build(const QString &families, Prompter *prompter);
+    /// The same from the tables that source hands out. A table source lacks, and a
+    /// malformed row (which is then skipped), is reported through prompter.
+    void build(const QString &families, Prompter *prompter, const KindTableSource &source);
 
     const QList<TTypStrRec> &typStrTable() const { return m_typStr; }
     const QList<TZustInfoRec> &zustInfoTable() const { return m_zustInfo; }

@@ -27,7 +27,6 @@ Prompter::Answer MessageBoxPrompter::question(const QString &text, Buttons butto
     QAbstractButton *yes = nullptr;
     QAbstractButton *no = nullptr;
     QAbstractButton *ok = nullptr;
-    QAbstractButton *cancel = nullptr;
     if (buttons == Buttons::OkCancel) {
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     } else {
@@ -35,7 +34,7 @@ Prompter::Answer MessageBoxPrompter::question(const QString &text, Buttons butto
         no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     }
     if (buttons != Buttons::YesNo)
-        cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && clicked == yes)
