@@ -16,5 +16,6 @@ enum class WriteMode {
 /// file as it was.
 bool WriteProject(Project &project, const QString &fileName, WriteMode mode);
 
-/// The work file of a project file name: its folder plus "Act_File.$$$".
+/// The work file of a project file name: its folder plus "Act_File.$$$"; a name without
+/// folder counts as one in the project directory, as WriteProject places it.
 QString WorkFileOf(const Project &project, const QString &fileName);

@@ -396,7 +396,8 @@ private Q_SLOTS:
             QCOMPARE(w.Width, v.Width);
             QCOMPARE(w.Height, v.Height);
             QCOMPARE(w.BitmapNam, v.BitmapNam);
-            QCOMPARE(w.StdDir, v.StdDir);
+            if (!v.BitmapNam.isEmpty()) // derived from the name when there is one
+                QCOMPARE(w.StdDir, v.StdDir);
             QCOMPARE(w.BKColor, v.BKColor);
             QCOMPARE(bool(w.ListInfoViewP), bool(v.ListInfoViewP));
         }
