@@ -1,6 +1,8 @@
 # The command-line tool as a user runs it: generate, check, round trip, decode.
 # A generated project that is loaded and saved again must give the same file, apart from
-# the header's random characters, the time stamp of "VER=" and the checksum.
+# the header's random characters, the time stamp of "VER=", the checksum, and the lines the
+# writer takes from the workstation rather than from the project (its radio interfaces and
+# the system-log setting and the sun position), which a bare command-line run does not have.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -23,11 +25,17 @@ run(0 ${CLI} decode ${WORK}/gen.SPG)
 set(first "${LAST_OUT}")
 run(0 ${CLI} decode ${WORK}/again.SPG)
 set(second "${LAST_OUT}")
-foreach(var first second)
-    string(REGEX REPLACE "^@VLM317 - [^\n]*\n" "" ${var} "${${var}}")
-    string(REGEX REPLACE "\nVER=[^\n]*\n" "\n" ${var} "${${var}}")
-    string(REGEX REPLACE "\n@CS=[^\n]*\n$" "\n" ${var} "${${var}}")
-endforeach()
+function(normalise var)
+    set(t "${${var}}")
+    string(REGEX REPLACE "^@VLM317 - [^\n]*\n" "" t "${t}")
+    string(REGEX REPLACE "\nVER=[^\n]*\n" "\n" t "${t}")
+    string(REGEX REPLACE "\n@CS=[^\n]*\n$" "\n" t "${t}")
+    string(REGEX REPLACE "\n(HIC|HIF|FHZ1XCOM|FHZ2000CNT|FHZWLANCNT|II|LE|WI|RK|SK|RF|RS|SF|SS)=[^\n]*" "" t "${t}")
+    string(REGEX REPLACE "\nSysLog=1" "" t "${t}")
+    set(${var} "${t}" PARENT_SCOPE)
+endfunction()
+normalise(first)
+normalise(second)
 if(NOT first STREQUAL second)
     file(WRITE ${WORK}/first.txt "${first}")
     file(WRITE ${WORK}/second.txt "${second}")
@@ -41,9 +49,8 @@ endif()
 # Same seed, same project.
 run(0 ${CLI} generate --objects 400 --seed 7 ${WORK}/gen2.SPG)
 run(0 ${CLI} decode ${WORK}/gen2.SPG)
-string(REGEX REPLACE "^@VLM317 - [^\n]*\n" "" third "${LAST_OUT}")
-string(REGEX REPLACE "\nVER=[^\n]*\n" "\n" third "${third}")
-string(REGEX REPLACE "\n@CS=[^\n]*\n$" "\n" third "${third}")
+set(third "${LAST_OUT}")
+normalise(third)
 if(NOT first STREQUAL third)
     message(FATAL_ERROR "generate is not deterministic")
 endif()

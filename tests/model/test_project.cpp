@@ -80,15 +80,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("assignment") << "-ALicht:=an" << "-ALampe:=an";
-        QTest::newRow("longer name") << "-ALicht2:=an" << "-ALicht2:=an";
-        QTest::newRow("suffix of word") << "-AFlurlicht:=an" << "-AFlurlicht:=an";
-        QTest::newRow("case ignored") << "-Awenn LICHT eingeschaltet" << "-Awenn Lampe eingeschaltet";
-        QTest::newRow("twice") << "-ALicht:=Licht" << "-ALampe:=Lampe";
-        QTest::newRow("underscore joins") << "-ALicht_Flur:=an" << "-ALicht_Flur:=an";
-        QTest::newRow("umlaut joins") << "-AÄLicht:=an" << "-AÄLicht:=an";
-        QTest::newRow("quote delimits") << "-A\"Licht\" ist an  " << "-A\"Lampe\" ist an";
-        QTest::newRow("end of line") << "-Aeinschalten Licht" << "-Aeinschalten Lampe";
+        QTest::newRow("assignment") << "-Licht:=an" << "-Lampe:=an";
+        QTest::newRow("longer name") << "-Licht2:=an" << "-Licht2:=an";
+        QTest::newRow("suffix of word") << "-Flurlicht:=an" << "-Flurlicht:=an";
+        QTest::newRow("case ignored") << "-wenn LICHT eingeschaltet" << "-wenn Lampe eingeschaltet";
+        QTest::newRow("twice") << "-Licht:=Licht" << "-Lampe:=Lampe";
+        QTest::newRow("underscore joins") << "-Licht_Flur:=an" << "-Licht_Flur:=an";
+        QTest::newRow("umlaut joins") << "-ÄLicht:=an" << "-ÄLicht:=an";
+        QTest::newRow("quote delimits") << "-\"Licht\" ist an  " << "-\"Lampe\" ist an";
+        QTest::newRow("end of line") << "-einschalten Licht" << "-einschalten Lampe";
+        QTest::newRow("menu line") << QStringLiteral("-\u001C  Licht einschalten")
+                                   << QStringLiteral("-\u001C  Lampe einschalten");
     }
     void renameInLine()
     {
@@ -102,14 +104,14 @@ private Q_SLOTS:
     {
         Project p;
         p.CreateObject(QStringLiteral("X"), false, false)->AnwList
-            << QStringLiteral("-ALicht:=an") << QStringLiteral("-ALicht2:=an");
+            << QStringLiteral("-Licht:=an") << QStringLiteral("-Licht2:=an");
         p.AnwSimList << QStringLiteral("Täglich;18:00:00;22:00:00;licht;an;00:10:00;")
                      << QStringLiteral("Täglich;Licht;;Flur;an;;");
         p.MakroTimeList << QStringLiteral("Montag;07:00:00;LICHT")
                         << QStringLiteral("Licht;07:00:00;Morgen");
         p.RenameInReferences(QStringLiteral("Licht"), QStringLiteral("Lampe"));
         QCOMPARE(p.ObjList.at(0)->AnwList,
-                 (QStringList{QStringLiteral("-ALampe:=an"), QStringLiteral("-ALicht2:=an")}));
+                 (QStringList{QStringLiteral("-Lampe:=an"), QStringLiteral("-Licht2:=an")}));
         QCOMPARE(p.AnwSimList,
                  (QStringList{QStringLiteral("Täglich;18:00:00;22:00:00;Lampe;an;00:10:00;"),
                               QStringLiteral("Täglich;Licht;;Flur;an;;")}));
