@@ -1,15 +1,35 @@
 #pragma once
-// Reads a project file (coded or uncoded) back into the project model.
+// Reads a project file (coded or uncoded) back into the project model, and the logic of
+// the open dialog that picks it.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class Project;
 
+/// Longest stored line the reader accepts; a longer one fails the load like any bad line.
+inline constexpr qsizetype kMaxProjectLineBytes = 1024 * 1024;
+
 /// ReadProject: reads fileName into project, which the caller has emptied. Messages go to
 /// the project's prompter. On a failing line the project is emptied again and
 /// startNewProject (when given) is called. Returns false when the file was missing,
 /// refused or failed on a line; a checksum mismatch keeps the data and returns true.
-bool ReadProject(Project &project, const QString &fileName,
-                 const std::function<void()> &startNewProject = {});
+bool ReadProject(
+    Project &project, const QString &fileName, const std::function<void()> &startNewProject = {});
+
+/// Default extension of the open dialog.
+inline const QString kProjectFileExtension = QStringLiteral("SPG");
+
+/// Name filters of the open dialog: project files, backup copies, automatic saves.
+QStringList OpenProjectFilters();
+
+/// Folder the open dialog starts in: the project directory.
+QString OpenProjectStartDir(const Project &project);
+
+/// What the open dialog does on OK with the chosen fileName: it becomes the current file
+/// name, the project is emptied and the file read. An empty name (dialog cancelled) does
+/// nothing. Returns ReadProject's result.
+bool OpenProjectFile(
+    Project &project, const QString &fileName, const std::function<void()> &startNewProject = {});
