@@ -224,10 +224,18 @@ void Project::ClearProject()
     MakroTimeList.clear();
     GroupList.clear();
     clearViews();
-    // Users belong to the project file they came from; keeping them would mix projects.
+    // Users, security passwords and the project's macro and switch names belong to the
+    // project file they came from; keeping them would mix two projects.
     UserList.clear();
     EinstData.ProjectPassword.clear();
     EinstData.ProjectPasswordFlag = false;
+    Security = TSecurityData();
+    const bool sysLog = ProjectData.SysLog;
+    const qint32 historyLevel = ProjectData.HistoryLevel;
+    ProjectData = TProjectData();
+    ProjectData.SysLog = sysLog; // workstation settings, not project values
+    ProjectData.HistoryLevel = historyLevel;
+    FileName.clear();
     DebugList.clear();
     setChanged(false);
     BackupCounter = -1;

@@ -155,8 +155,14 @@ private Q_SLOTS:
         p.TypDefList.append(QStringLiteral("Licht"), std::make_unique<TStrObj>());
         p.GroupList << QStringLiteral("Alle");
         p.EinstData.ProjectPassword = QStringLiteral("geheim");
+        p.Security.Passw[0] = QStringLiteral("master");
+        p.ProjectData.SabotageMacro = QStringLiteral("Alarm");
+        p.FileName = QStringLiteral("/tmp/Haus.SPG");
         p.BackupCounter = 2;
         p.ClearProject();
+        QVERIFY(p.FileName.isEmpty());
+        QVERIFY(p.Security.Passw[0].isEmpty());
+        QVERIFY(p.ProjectData.SabotageMacro.isEmpty());
         QVERIFY(p.ObjList.isEmpty());
         QVERIFY(p.DevList.isEmpty());
         QVERIFY(p.ModulList.isEmpty());
