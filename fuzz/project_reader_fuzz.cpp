@@ -3,7 +3,7 @@
 
 #include "model/project.h"
 #include "persistence/project_reader.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

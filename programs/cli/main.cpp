@@ -6,7 +6,7 @@
 #include "persistence/line_coding.h"
 #include "persistence/project_reader.h"
 #include "persistence/project_writer.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "model/fields.h"
 #include "model/kind_table_data.h"
 #include "model/project.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "model/project.h"
 
 #include "model/state_strings.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "model/project.h"
 #include "persistence/ansi_codec.h"
 #include "persistence/line_coding.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "model/project.h"
 #include "persistence/project_writer.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QFileInfo>
 

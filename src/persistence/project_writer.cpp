@@ -7,7 +7,7 @@
 #include "persistence/ansi_codec.h"
 #include "persistence/line_coding.h"
 #include "persistence/safe_file.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The workstation's prompter: real message boxes with German buttons.
 
-#include "shell/prompter.h"
+#include "model/prompter.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 #include "model/kind_tables.h"
 #include "model/project.h"
 #include "model/state_strings.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "model/project.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "persistence/ansi_codec.h"
 #include "persistence/line_coding.h"
 #include "persistence/project_reader.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "model/project.h"
 #include "persistence/ansi_codec.h"
 #include "persistence/project_writer.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QDir>

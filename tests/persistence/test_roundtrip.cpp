@@ -3,7 +3,7 @@
 #include "model/project.h"
 #include "persistence/project_reader.h"
 #include "persistence/project_writer.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

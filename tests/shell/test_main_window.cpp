@@ -1,5 +1,5 @@
 #include "shell/main_window.h"
-#include "shell/prompter.h"
+#include "model/prompter.h"
 #include "test_support.h"
 
 #include <QLabel>
