@@ -39,6 +39,15 @@ int usage()
     return 2;
 }
 
+// The tool ends right after its one job; freeing a project of 100 000 objects record by
+// record would only cost time, so the project stays reachable until the process ends.
+Project &freshProject()
+{
+    static Project *project = nullptr;
+    project = new Project;
+    return *project;
+}
+
 void prepare(Project &project, ScriptedPrompter &prompter)
 {
     project.setPrompter(&prompter);
@@ -61,7 +70,7 @@ int decode(const QString &path)
 int check(const QString &path)
 {
     ScriptedPrompter prompter;
-    Project project;
+    Project &project = freshProject();
     prepare(project, prompter);
     ReadProject(project, path);
     for (const QString &t : prompter.texts())
@@ -78,7 +87,7 @@ int check(const QString &path)
 int roundtrip(const QString &in, const QString &outPath)
 {
     ScriptedPrompter prompter;
-    Project project;
+    Project &project = freshProject();
     prepare(project, prompter);
     const bool read = ReadProject(project, in);
     const bool written = read && WriteProject(project, outPath, WriteMode::Direct);
@@ -108,7 +117,7 @@ int generate(const QStringList &args)
     if (objects < 0 || target.isEmpty())
         return usage();
     ScriptedPrompter prompter;
-    Project project;
+    Project &project = freshProject();
     prepare(project, prompter);
     GenerateProject(project, objects, seed);
     const bool ok = WriteProject(project, target, WriteMode::Direct);

@@ -28,6 +28,7 @@ QString field(QStringView value, int n)
 QStringList split(QStringView value)
 {
     QStringList out;
+    out.reserve(8);
     qsizetype start = 0;
     bool quoted = false;
     for (qsizetype i = 0; i < value.size(); ++i) {

@@ -214,12 +214,12 @@ void Project::clearViews()
 void Project::ClearProject()
 {
     PicDefList.clear();
-    for (qsizetype i = ModulList.count() - 1; i >= 0; --i)
-        DeleteModule(ModulList.keyAt(i));
+    // Every module, channel and object goes, so there is no pointer left to clear one by
+    // one; deleting module by module would cost quadratic time on large projects.
     AnwSimSwitch = nullptr;
-    ObjList.clear();
     ModulList.clear();
     DevList.clear();
+    ObjList.clear();
     AnwSimList.clear();
     MakroTimeList.clear();
     GroupList.clear();
@@ -273,12 +273,10 @@ void Project::EnsurePresenceSwitch()
 
 void Project::DisposeAll()
 {
-    for (qsizetype i = ModulList.count() - 1; i >= 0; --i)
-        DeleteModule(ModulList.keyAt(i));
     AnwSimSwitch = nullptr;
-    ObjList.clear();
-    DevList.clear();
     ModulList.clear();
+    DevList.clear();
+    ObjList.clear();
     PicDefList.clear();
     TypDefList.clear();
     TypDefBList.clear();

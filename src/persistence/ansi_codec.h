@@ -10,5 +10,7 @@ namespace ansi {
 
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
+/// Decodes into out, reusing its buffer: for readers that convert line after line.
+void decodeInto(QByteArrayView bytes, QString &out);
 
 } // namespace ansi

@@ -214,6 +214,7 @@ private:
     std::optional<quint32> m_csValue;
     quint32 m_csSum = 0; // the running sum as it stood before the "@CS=" line
     QByteArray m_raw;
+    QString m_line; // reused for every line: one buffer instead of one per line
     QByteArray m_longHead; // first bytes of an overlong stored line
     QByteArray m_longTail; // last bytes of it
 };
@@ -989,7 +990,8 @@ bool Reader::read(const QString &givenName)
             linecoding::decodeLine(m_raw, m_key, m_sum);
         if (m_lineNo == 2)
             continue;
-        const QString line = ansi::decode(m_raw);
+        ansi::decodeInto(m_raw, m_line);
+        const QString &line = m_line;
         // An uncoded file has no sum to test, whatever lines it carries.
         if (m_coded && !m_csAnnounced && m_lineNo < 5 && line == QLatin1String("#CS#"))
             m_csAnnounced = true;
