@@ -43,6 +43,16 @@ void encodeLine(QByteArray &bytes, quint8 key, quint32 &sum)
     }
 }
 
+void encodeLineInto(const char *src, qsizetype n, char *dst, quint8 key, quint32 &sum)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(src[n - 1 - i]);
+        sum += b;
+        const unsigned char x = b ^ key;
+        dst[i] = char((b >= 32 && x >= 32) ? x : b);
+    }
+}
+
 void decodeLine(QByteArray &bytes, quint8 key, quint32 &sum)
 {
     for (char &ch : bytes) {

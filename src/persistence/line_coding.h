@@ -25,6 +25,9 @@ quint8 keyOfHeader(QByteArrayView line);
 
 /// Codes one line in place: reverse, XOR; sum gets the plain bytes.
 void encodeLine(QByteArray &bytes, quint8 key, quint32 &sum);
+/// Codes n plain bytes of src into dst (n bytes, no overlap) in one pass; sum gets the
+/// plain bytes.
+void encodeLineInto(const char *src, qsizetype n, char *dst, quint8 key, quint32 &sum);
 /// Decodes one line in place; sum gets the decoded bytes.
 void decodeLine(QByteArray &bytes, quint8 key, quint32 &sum);
 

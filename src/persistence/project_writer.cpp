@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -48,7 +49,7 @@ public:
     /// Literal ASCII text of our own (keys, separators); never carries a line break.
     CodedOut &key(const char *ascii)
     {
-        m_line.append(ascii);
+        appendRaw(ascii, qsizetype(std::strlen(ascii)));
         return *this;
     }
 
@@ -57,7 +58,24 @@ public:
     CodedOut &text(QStringView s)
     {
         const qsizetype n = s.size();
-        for (qsizetype i = 0; i < n; ++i) {
+        // Fast path: write straight into the line buffer; one byte per character.
+        const qsizetype start = m_line.size();
+        m_line.resize(start + n);
+        char *d = m_line.data() + start;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c == u'\r' || c == u'\n')
+                d[i] = ' ';
+            else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+                d[i] = char(c);
+            else
+                break;
+        }
+        if (i == n)
+            return *this;
+        m_line.truncate(start + i);
+        for (; i < n; ++i) {
             const char16_t c = s[i].unicode();
             if (c == u'\r' || c == u'\n') {
                 m_line.append(' ');
@@ -80,7 +98,7 @@ public:
     {
         char buf[24];
         const auto res = std::to_chars(buf, buf + sizeof buf, v);
-        m_line.append(buf, res.ptr - buf);
+        appendRaw(buf, res.ptr - buf);
         return *this;
     }
 
@@ -88,9 +106,13 @@ public:
 
     void end()
     {
-        linecoding::encodeLine(m_line, linecoding::kKey, m_sum);
-        m_out.append(m_line);
-        m_out.append("\r\n");
+        const qsizetype n = m_line.size();
+        const qsizetype start = m_out.size();
+        m_out.resize(start + n + 2);
+        char *d = m_out.data() + start;
+        linecoding::encodeLineInto(m_line.constData(), n, d, linecoding::kKey, m_sum);
+        d[n] = '\r';
+        d[n + 1] = '\n';
         m_line.truncate(0);
         if (m_out.size() >= kChunk)
             flush();
@@ -113,6 +135,15 @@ public:
 
 private:
     static constexpr qsizetype kChunk = qsizetype(1) << 20;
+
+    // QByteArray::append goes through its general insert path; this is the hot spot of
+    // large saves.
+    void appendRaw(const char *p, qsizetype n)
+    {
+        const qsizetype start = m_line.size();
+        m_line.resize(start + n);
+        std::memcpy(m_line.data() + start, p, size_t(n));
+    }
 
     void flush()
     {
