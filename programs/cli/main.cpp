@@ -52,6 +52,9 @@ void prepare(Project &project, ScriptedPrompter &prompter)
 {
     project.setPrompter(&prompter);
     project.EinstData.ProgramDir = QCoreApplication::applicationDirPath();
+    // Type definitions and variable type codes in the file come from the kind lists.
+    project.Kinds.build(project.EinstData.HardwareFamilies, &prompter);
+    BuildKindLists(project);
 }
 
 int decode(const QString &path)
