@@ -32,10 +32,24 @@ public:
         T *raw = rec.get();
         m_entries.push_back(Entry{key, std::move(rec)});
         if (!m_indexDirty) {
-            const QString folded = fold(key);
+            QString folded = fold(key);
             if (!m_index.contains(folded))
-                m_index.insert(folded, qsizetype(m_entries.size()) - 1);
+                m_index.emplace(std::move(folded), qsizetype(m_entries.size()) - 1);
         }
+        return raw;
+    }
+
+    /// Appends only when no entry has key (ignoring case); null when one has. One look-up
+    /// for both the test and the insertion.
+    T *appendUnique(const QString &key, std::unique_ptr<T> &rec)
+    {
+        rebuildIndex();
+        QString folded = fold(key);
+        if (m_index.contains(folded))
+            return nullptr;
+        m_index.emplace(std::move(folded), qsizetype(m_entries.size()));
+        T *raw = rec.get();
+        m_entries.push_back(Entry{key, std::move(rec)});
         return raw;
     }
 

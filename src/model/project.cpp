@@ -43,18 +43,18 @@ void Project::setPrompter(Prompter *prompter)
 
 TPSObj *Project::CreateObject(const QString &name, bool withOrdNo, bool warn)
 {
-    if (ObjList.contains(name)) {
+    auto obj = std::make_unique<TPSObj>();
+    TPSObj *raw = ObjList.appendUnique(name, obj);
+    if (!raw) {
         if (warn)
             prompter().warning(QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: ") + name);
         return nullptr;
     }
     markChanged();
-    auto obj = std::make_unique<TPSObj>();
-    obj->ObjNam = name;
-    obj->ObjNam.replace(QLatin1Char(' '), QLatin1Char('_'));
-    obj->ObjDescr = name;
-    obj->ObjArt = QLatin1Char('U');
-    TPSObj *raw = ObjList.append(name, std::move(obj));
+    raw->ObjNam = name;
+    raw->ObjNam.replace(QLatin1Char(' '), QLatin1Char('_'));
+    raw->ObjDescr = name;
+    raw->ObjArt = QLatin1Char('U');
     if (withOrdNo)
         raw->OrdNo = NextOrdNo();
     return raw;

@@ -99,10 +99,10 @@ bool visuBool(QStringView text)
     return text == u"-1" || text.compare(u"True", Qt::CaseInsensitive) == 0;
 }
 
-bool finiteFloat(const QString &text, double &out)
+bool finiteFloat(QStringView text, double &out)
 {
     double v = 0;
-    if (!localefmt::parseFloat(text, v) || !std::isfinite(v))
+    if (!localefmt::parseFloat(text.toString(), v) || !std::isfinite(v))
         return false;
     out = v;
     return true;
@@ -116,7 +116,7 @@ bool hasFolder(const QString &name)
 }
 
 // The text up to and including the third field separator, when there is one.
-QString upToThirdSeparator(const QString &value)
+QString upToThirdSeparator(QStringView value)
 {
     int seen = 0;
     bool quoted = false;
@@ -125,9 +125,9 @@ QString upToThirdSeparator(const QString &value)
         if (c == QLatin1Char('"'))
             quoted = !quoted;
         else if (c == QLatin1Char(';') && !quoted && ++seen == 3)
-            return value.left(i + 1);
+            return value.left(i + 1).toString();
     }
-    return value;
+    return value.toString();
 }
 
 enum class State {
@@ -150,7 +150,7 @@ enum class State {
 
 class Reader;
 // A handler returns false when the line fails.
-using Handler = std::function<bool(Reader &, const QString &)>;
+using Handler = std::function<bool(Reader &, QStringView)>;
 // Keys are string literals, so look-ups need no copy of the line's key.
 using Table = QHash<QStringView, Handler>;
 
@@ -190,12 +190,12 @@ private:
     void addPlan(const QString &line);
     void addVisu(const QString &line);
 
-    bool onView(const QString &v);
-    bool onListVals(const QString &v);
+    bool onView(QStringView v);
+    bool onListVals(QStringView v);
     TListViewInfo *currentPanel() const { return m_view ? m_view->ListInfoViewP.get() : nullptr; }
-    bool onMName(const QString &v);
-    bool onDNam(const QString &v);
-    bool onIDD(const QString &v);
+    bool onMName(QStringView v);
+    bool onDNam(QStringView v);
+    bool onIDD(QStringView v);
 
     Project &m_project;
     const std::function<void()> &m_startNewProject;
@@ -223,30 +223,30 @@ private:
 
 void Reader::fillViews(Table &t)
 {
-    t.insert(u"View", [](Reader &r, const QString &v) { return r.onView(v); });
-    t.insert(u"-Vals", [](Reader &r, const QString &v) { return r.onListVals(v); });
-    t.insert(u"-ColsW", [](Reader &r, const QString &v) {
+    t.insert(u"View", [](Reader &r, QStringView v) { return r.onView(v); });
+    t.insert(u"-Vals", [](Reader &r, QStringView v) { return r.onListVals(v); });
+    t.insert(u"-ColsW", [](Reader &r, QStringView v) {
         TListViewInfo *panel = r.currentPanel();
         if (panel)
-            panel->ColsWidth = v;
+            panel->ColsWidth = v.toString();
         return panel != nullptr;
     });
-    t.insert(u"-Head", [](Reader &r, const QString &v) {
+    t.insert(u"-Head", [](Reader &r, QStringView v) {
         TListViewInfo *panel = r.currentPanel();
         if (panel)
-            panel->Headlines = v;
+            panel->Headlines = v.toString();
         return panel != nullptr;
     });
-    t.insert(u"-Obj", [](Reader &r, const QString &v) {
+    t.insert(u"-Obj", [](Reader &r, QStringView v) {
         TListViewInfo *panel = r.currentPanel();
         if (panel)
-            panel->ObjectList.append(v);
+            panel->ObjectList.append(v.toString());
         return panel != nullptr;
     });
-    t.insert(u"Hist", [](Reader &r, const QString &v) {
+    t.insert(u"Hist", [](Reader &r, QStringView v) {
         return parseInt(v, r.m_project.ProjectData.HistoryLevel);
     });
-    t.insert(u"Debug", [](Reader &r, const QString &v) {
+    t.insert(u"Debug", [](Reader &r, QStringView v) {
         if (v == QLatin1String("1"))
             r.m_project.ProjectData.DebugOn = true;
         return true;
@@ -262,29 +262,29 @@ void Reader::fillViews(Table &t)
         { u"SC", &TProjectData::MainSwitchCooling },
     };
     for (const auto &[key, field] : texts) {
-        t.insert(key, [field = field](Reader &r, const QString &v) {
-            r.m_project.ProjectData.*field = v;
+        t.insert(key, [field = field](Reader &r, QStringView v) {
+            r.m_project.ProjectData.*field = v.toString();
             return true;
         });
     }
-    t.insert(u"PRPA", [](Reader &r, const QString &v) {
-        r.m_project.EinstData.ProjectPassword = v;
+    t.insert(u"PRPA", [](Reader &r, QStringView v) {
+        r.m_project.EinstData.ProjectPassword = v.toString();
         return true;
     });
-    t.insert(u"PRPASN", [](Reader &r, const QString &v) {
+    t.insert(u"PRPASN", [](Reader &r, QStringView v) {
         if (v == QLatin1String("1"))
             r.m_project.EinstData.ProjectPasswordFlag = true;
         return true;
     });
-    t.insert(u"APPUP", [](Reader &r, const QString &v) {
-        r.m_project.EinstData.AppUserPassword = v;
+    t.insert(u"APPUP", [](Reader &r, QStringView v) {
+        r.m_project.EinstData.AppUserPassword = v.toString();
         return true;
     });
 }
 
 void Reader::fillUsers(Table &t)
 {
-    t.insert(u"User", [](Reader &r, const QString &v) {
+    t.insert(u"User", [](Reader &r, QStringView v) {
         auto user = std::make_unique<TUserData>();
         user->Passw = fields::field(v, 2);
         user->Views = fields::field(v, 3);
@@ -292,19 +292,19 @@ void Reader::fillUsers(Table &t)
         return true;
     });
     // The writer keeps the app password and the heating profiles here.
-    t.insert(u"APPUP1", [](Reader &r, const QString &v) {
-        r.m_project.EinstData.AppUserPassword = v;
+    t.insert(u"APPUP1", [](Reader &r, QStringView v) {
+        r.m_project.EinstData.AppUserPassword = v.toString();
         return true;
     });
-    t.insert(u"HEATPR", [](Reader &r, const QString &v) {
-        r.m_project.EinstData.HeatProfiles = v;
+    t.insert(u"HEATPR", [](Reader &r, QStringView v) {
+        r.m_project.EinstData.HeatProfiles = v.toString();
         return true;
     });
 }
 
 void Reader::fillModule(Table &t)
 {
-    t.insert(u"MName", [](Reader &r, const QString &v) { return r.onMName(v); });
+    t.insert(u"MName", [](Reader &r, QStringView v) { return r.onMName(v); });
     const std::pair<const char16_t *, QString TPSModul::*> texts[] = {
         { u"MTyp", &TPSModul::ModTyp },
         { u"MResNam", &TPSModul::ResName },
@@ -314,15 +314,15 @@ void Reader::fillModule(Table &t)
         { u"SerNo", &TPSModul::SerNo },
     };
     for (const auto &[key, field] : texts) {
-        t.insert(key, [field = field](Reader &r, const QString &v) {
+        t.insert(key, [field = field](Reader &r, QStringView v) {
             if (!r.m_mod)
                 return false;
-            r.m_mod->*field = v;
+            r.m_mod->*field = v.toString();
             return true;
         });
     }
     const auto number = [&t](const char16_t *key, auto TPSModul::*field) {
-        t.insert(key, [field](Reader &r, const QString &v) {
+        t.insert(key, [field](Reader &r, QStringView v) {
             return r.m_mod && parseInt(v, r.m_mod->*field);
         });
     };
@@ -336,7 +336,7 @@ void Reader::fillModule(Table &t)
 
 void Reader::fillDevice(Table &t)
 {
-    t.insert(u"DNam", [](Reader &r, const QString &v) { return r.onDNam(v); });
+    t.insert(u"DNam", [](Reader &r, QStringView v) { return r.onDNam(v); });
     const std::pair<const char16_t *, QString TDevice::*> texts[] = {
         { u"DONam", &TDevice::DevNam },
         { u"DVTyp", &TDevice::ValueType },
@@ -352,15 +352,15 @@ void Reader::fillDevice(Table &t)
         { u"POSS", &TDevice::HdwPoss },
     };
     for (const auto &[key, field] : texts) {
-        t.insert(key, [field = field](Reader &r, const QString &v) {
+        t.insert(key, [field = field](Reader &r, QStringView v) {
             if (!r.m_dev)
                 return false;
-            r.m_dev->*field = v;
+            r.m_dev->*field = v.toString();
             return true;
         });
     }
     const auto number = [&t](const char16_t *key, auto TDevice::*field) {
-        t.insert(key, [field](Reader &r, const QString &v) {
+        t.insert(key, [field](Reader &r, QStringView v) {
             return r.m_dev && parseInt(v, r.m_dev->*field);
         });
     };
@@ -376,24 +376,24 @@ void Reader::fillDevice(Table &t)
     number(u"DAT", &TDevice::AdrTyp);
     number(u"DIPP", &TDevice::IPPort);
     t.insert(u"DAA",
-        [](Reader &r, const QString &v) { return r.m_dev && parseInt(v, r.m_dev->Adr.AAdr); });
+        [](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.AAdr); });
     t.insert(u"DLT",
-        [](Reader &r, const QString &v) { return r.m_dev && parseInt(v, r.m_dev->Adr.LeitgNr); });
+        [](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.LeitgNr); });
     const char16_t *const addressKeys[] = { u"DAdr1", u"DAdr2", u"DAdr3", u"DAdr4" };
     for (int i = 0; i < 4; ++i) {
-        t.insert(addressKeys[i], [i](Reader &r, const QString &v) {
+        t.insert(addressKeys[i], [i](Reader &r, QStringView v) {
             return r.m_dev && parseInt(v, r.m_dev->Adr.Adr[i]);
         });
     }
-    t.insert(u"IDC", [](Reader &r, const QString &v) {
+    t.insert(u"IDC", [](Reader &r, QStringView v) {
         qint32 n = 0;
         if (!r.m_dev || !parseInt(v, n) || n < 0 || n > kMaxIDataCount)
             return false;
         r.m_dev->IData.resize(n);
         return true;
     });
-    t.insert(u"IDD", [](Reader &r, const QString &v) { return r.onIDD(v); });
-    t.insert(u"DET", [](Reader &r, const QString &v) {
+    t.insert(u"IDD", [](Reader &r, QStringView v) { return r.onIDD(v); });
+    t.insert(u"DET", [](Reader &r, QStringView v) {
         if (!r.m_dev)
             return false;
         if (!v.isEmpty())
@@ -404,26 +404,26 @@ void Reader::fillDevice(Table &t)
 
 void Reader::fillLists(std::array<Table, size_t(State::Count)> &a)
 {
-    a[size_t(State::Pictures)].insert(u"PicDef", [](Reader &r, const QString &v) {
+    a[size_t(State::Pictures)].insert(u"PicDef", [](Reader &r, QStringView v) {
         auto pic = std::make_unique<TStrObj>();
-        pic->s = v;
+        pic->s = v.toString();
         r.m_project.PicDefList.append(fields::field(v, 2), std::move(pic));
         return true;
     });
-    a[size_t(State::AnwSim)].insert(u"AS", [](Reader &r, const QString &v) {
-        r.m_project.AnwSimList.append(v);
+    a[size_t(State::AnwSim)].insert(u"AS", [](Reader &r, QStringView v) {
+        r.m_project.AnwSimList.append(v.toString());
         return true;
     });
-    a[size_t(State::MakroTimes)].insert(u"MT", [](Reader &r, const QString &v) {
-        r.m_project.MakroTimeList.append(v);
+    a[size_t(State::MakroTimes)].insert(u"MT", [](Reader &r, QStringView v) {
+        r.m_project.MakroTimeList.append(v.toString());
         return true;
     });
-    a[size_t(State::Debug)].insert(u"Debug", [](Reader &r, const QString &v) {
-        r.m_project.DebugList.append(v);
+    a[size_t(State::Debug)].insert(u"Debug", [](Reader &r, QStringView v) {
+        r.m_project.DebugList.append(v.toString());
         return true;
     });
-    a[size_t(State::Groups)].insert(u"Group", [](Reader &r, const QString &v) {
-        r.m_project.GroupList.append(v);
+    a[size_t(State::Groups)].insert(u"Group", [](Reader &r, QStringView v) {
+        r.m_project.GroupList.append(v.toString());
         return true;
     });
 }
@@ -431,8 +431,8 @@ void Reader::fillLists(std::array<Table, size_t(State::Count)> &a)
 void Reader::fillObject(Table &t)
 {
     // Every object handler fails without a current object (a refused duplicate name).
-    const auto add = [&t](const char16_t *key, std::function<void(TPSObj &, const QString &)> set) {
-        t.insert(key, [set = std::move(set)](Reader &r, const QString &v) {
+    const auto add = [&t](const char16_t *key, std::function<void(TPSObj &, QStringView)> set) {
+        t.insert(key, [set = std::move(set)](Reader &r, QStringView v) {
             if (!r.m_obj)
                 return false;
             set(*r.m_obj, v);
@@ -440,8 +440,8 @@ void Reader::fillObject(Table &t)
         });
     };
     const auto check
-        = [&t](const char16_t *key, std::function<bool(TPSObj &, const QString &)> set) {
-              t.insert(key, [set = std::move(set)](Reader &r, const QString &v) {
+        = [&t](const char16_t *key, std::function<bool(TPSObj &, QStringView)> set) {
+              t.insert(key, [set = std::move(set)](Reader &r, QStringView v) {
                   return r.m_obj && set(*r.m_obj, v);
               });
           };
@@ -457,9 +457,9 @@ void Reader::fillObject(Table &t)
         { u"EXI", &TPSObj::ExtInfo },
     };
     for (const auto &[key, field] : texts)
-        add(key, [field = field](TPSObj &o, const QString &v) { o.*field = v; });
+        add(key, [field = field](TPSObj &o, QStringView v) { o.*field = v.toString(); });
     const auto number = [&check](const char16_t *key, auto TPSObj::*field) {
-        check(key, [field](TPSObj &o, const QString &v) { return parseInt(v, o.*field); });
+        check(key, [field](TPSObj &o, QStringView v) { return parseInt(v, o.*field); });
     };
     number(u"OF", &TPSObj::Format);
     number(u"ON", &TPSObj::OrdNo);
@@ -475,8 +475,8 @@ void Reader::fillObject(Table &t)
     number(u"BI", &TPSObj::BitInfos);
     number(u"ETI", &TPSObj::ExecTime);
     add(u"OK",
-        [](TPSObj &o, const QString &v) { o.ObjArt = v.isEmpty() ? QLatin1Char(' ') : v[0]; });
-    add(u"VIS", [](TPSObj &o, const QString &v) {
+        [](TPSObj &o, QStringView v) { o.ObjArt = v.isEmpty() ? QLatin1Char(' ') : v[0]; });
+    add(u"VIS", [](TPSObj &o, QStringView v) {
         if (v == QLatin1String("0"))
             o.Unvisible = true;
     });
@@ -490,12 +490,12 @@ void Reader::fillObject(Table &t)
         { u"STQ", &TPSObj::StatusCheck },
     };
     for (const auto &[key, field] : flags) {
-        add(key, [field = field](TPSObj &o, const QString &v) {
+        add(key, [field = field](TPSObj &o, QStringView v) {
             if (v == QLatin1String("1"))
                 o.*field = true;
         });
     }
-    check(u"MIV", [](TPSObj &o, const QString &v) {
+    check(u"MIV", [](TPSObj &o, QStringView v) {
         qint64 i = 0;
         if (parseInt64(v, i)) {
             o.minVal = double(i);
@@ -503,7 +503,7 @@ void Reader::fillObject(Table &t)
         }
         return finiteFloat(v, o.minVal);
     });
-    check(u"MAV", [](TPSObj &o, const QString &v) {
+    check(u"MAV", [](TPSObj &o, QStringView v) {
         qint64 i = 0;
         if (parseInt64(v, i)) {
             o.maxVal = double(i);
@@ -511,12 +511,17 @@ void Reader::fillObject(Table &t)
         }
         return finiteFloat(v, o.maxVal);
     });
-    check(u"ALLV", [](TPSObj &o, const QString &v) { return finiteFloat(v, o.AllVal); });
-    add(u"*P", [](TPSObj &o, const QString &v) { o.AnwList.append(QLatin1Char('-') + v); });
-    add(u"*G", [](TPSObj &o, const QString &v) { o.Groups.append(v); });
-    add(u"*V", [](TPSObj &o, const QString &v) { o.VarList.append(upToThirdSeparator(v)); });
-    add(u"*TT", [](TPSObj &o, const QString &v) { o.timeTable().append(v); });
-    add(u"*Note", [](TPSObj &o, const QString &v) { o.Note.append(v); });
+    check(u"ALLV", [](TPSObj &o, QStringView v) { return finiteFloat(v, o.AllVal); });
+    add(u"*P", [](TPSObj &o, QStringView v) {
+        QString line;
+        line.reserve(v.size() + 1);
+        line.append(QLatin1Char('-')).append(v);
+        o.AnwList.append(std::move(line));
+    });
+    add(u"*G", [](TPSObj &o, QStringView v) { o.Groups.append(v.toString()); });
+    add(u"*V", [](TPSObj &o, QStringView v) { o.VarList.append(upToThirdSeparator(v)); });
+    add(u"*TT", [](TPSObj &o, QStringView v) { o.timeTable().append(v.toString()); });
+    add(u"*Note", [](TPSObj &o, QStringView v) { o.Note.append(v.toString()); });
 }
 
 const std::array<Table, size_t(State::Count)> &Reader::tables()
@@ -536,7 +541,7 @@ const std::array<Table, size_t(State::Count)> &Reader::tables()
 
 // --- value lines with more than one field ---------------------------------------------
 
-bool Reader::onView(const QString &v)
+bool Reader::onView(QStringView v)
 {
     const QStringList f = fields::split(v);
     const QString name = f.value(0);
@@ -558,7 +563,7 @@ bool Reader::onView(const QString &v)
     return true;
 }
 
-bool Reader::onListVals(const QString &v)
+bool Reader::onListVals(QStringView v)
 {
     if (!m_view)
         return false;
@@ -584,10 +589,10 @@ bool Reader::onListVals(const QString &v)
     return true;
 }
 
-bool Reader::onMName(const QString &v)
+bool Reader::onMName(QStringView v)
 {
     m_dev = nullptr;
-    if (TPSModul *existing = m_project.ModulList.find(v)) {
+    if (TPSModul *existing = m_project.ModulList.find(v.toString())) {
         m_mod = existing;
         m_project.prompter().warning(
             QStringLiteral("Das Modul %1 steht mehrfach in der Datei (Zeile %2); die Angaben "
@@ -596,14 +601,14 @@ bool Reader::onMName(const QString &v)
         return true;
     }
     auto mod = std::make_unique<TPSModul>();
-    mod->Name = v;
-    m_mod = m_project.ModulList.append(v, std::move(mod));
+    mod->Name = v.toString();
+    m_mod = m_project.ModulList.append(v.toString(), std::move(mod));
     return true;
 }
 
-bool Reader::onDNam(const QString &v)
+bool Reader::onDNam(QStringView v)
 {
-    if (TDevice *existing = m_project.DevList.find(v)) {
+    if (TDevice *existing = m_project.DevList.find(v.toString())) {
         // The channel stays with the module it came with.
         m_dev = existing;
         m_project.prompter().warning(
@@ -613,16 +618,16 @@ bool Reader::onDNam(const QString &v)
         return true;
     }
     auto dev = std::make_unique<TDevice>();
-    dev->DevNam = v;
+    dev->DevNam = v.toString();
     dev->ModulP = m_mod;
     dev->ExtPtr = nullptr;
-    m_dev = m_project.DevList.append(v, std::move(dev));
+    m_dev = m_project.DevList.append(v.toString(), std::move(dev));
     if (m_mod)
         m_mod->DeviceList.append(m_dev);
     return true;
 }
 
-bool Reader::onIDD(const QString &v)
+bool Reader::onIDD(QStringView v)
 {
     if (!m_dev)
         return false;
@@ -768,9 +773,10 @@ bool Reader::processValueLine(const QString &line)
     qsizetype end = line.size();
     while (end > eq + 1 && line[end - 1].unicode() <= 32)
         --end;
-    QString value = line.mid(eq + 1, end - eq - 1);
-    if (value == QLatin1String(";"))
-        value.clear();
+    // A view into the line: most values are numbers and flags that need no string of their own.
+    QStringView value = QStringView(line).mid(eq + 1, end - eq - 1);
+    if (value == u";")
+        value = QStringView();
     return it.value()(*this, value);
 }
 
