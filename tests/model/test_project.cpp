@@ -157,7 +157,7 @@ private Q_SLOTS:
         p.EinstData.ProjectPassword = QStringLiteral("geheim");
         p.Security.Passw[0] = QStringLiteral("master");
         p.ProjectData.SabotageMacro = QStringLiteral("Alarm");
-        p.FileName = QStringLiteral("/tmp/Haus.SPG");
+        p.FileName = QStringLiteral("Projekte/Haus.SPG");
         p.BackupCounter = 2;
         p.ClearProject();
         QVERIFY(p.FileName.isEmpty());
