@@ -215,6 +215,25 @@ private:
     quint32 m_csSum = 0; // the running sum as it stood before the "@CS=" line
     QByteArray m_raw;
     QString m_line; // reused for every line: one buffer instead of one per line
+    // Kind names, state lists, picture lists and view names repeat for thousands of
+    // objects; one shared copy of each saves memory and allocations (QString shares).
+    QHash<QString, QString> m_interned;
+
+public:
+    QString intern(QStringView v)
+    {
+        if (v.size() > 512)
+            return v.toString();
+        const QString key = v.toString();
+        const auto it = m_interned.constFind(key);
+        if (it != m_interned.constEnd())
+            return it.value();
+        if (m_interned.size() < 65536)
+            m_interned.insert(key, key);
+        return key;
+    }
+
+private:
     QByteArray m_longHead; // first bytes of an overlong stored line
     QByteArray m_longTail; // last bytes of it
 };
@@ -445,11 +464,21 @@ void Reader::fillObject(Table &t)
                   return r.m_obj && set(*r.m_obj, v);
               });
           };
-    const std::pair<const char16_t *, QString TPSObj::*> texts[] = {
-        { u"OD", &TPSObj::ObjDescr },
+    const std::pair<const char16_t *, QString TPSObj::*> shared[] = {
         { u"OTI", &TPSObj::TypInfo },
         { u"OSI", &TPSObj::TypInfoB },
         { u"OT", &TPSObj::ObjTyp },
+    };
+    for (const auto &[key, field] : shared) {
+        t.insert(key, [field = field](Reader &r, QStringView v) {
+            if (!r.m_obj)
+                return false;
+            r.m_obj->*field = r.intern(v);
+            return true;
+        });
+    }
+    const std::pair<const char16_t *, QString TPSObj::*> texts[] = {
+        { u"OD", &TPSObj::ObjDescr },
         { u"SVS", &TPSObj::StartVal },
         { u"VOC", &TPSObj::VoiceComand },
         { u"OSV", &TPSObj::SysVars },
@@ -518,7 +547,12 @@ void Reader::fillObject(Table &t)
         line.append(QLatin1Char('-')).append(v);
         o.AnwList.append(std::move(line));
     });
-    add(u"*G", [](TPSObj &o, QStringView v) { o.Groups.append(v.toString()); });
+    t.insert(u"*G", [](Reader &r, QStringView v) {
+        if (!r.m_obj)
+            return false;
+        r.m_obj->Groups.append(r.intern(v));
+        return true;
+    });
     add(u"*V", [](TPSObj &o, QStringView v) { o.VarList.append(upToThirdSeparator(v)); });
     add(u"*TT", [](TPSObj &o, QStringView v) { o.timeTable().append(v.toString()); });
     add(u"*Note", [](TPSObj &o, QStringView v) { o.Note.append(v.toString()); });
@@ -664,8 +698,8 @@ void Reader::addPlan(const QString &line)
 {
     const QStringList f = fields::split(line);
     TPlan plan;
-    plan.Name = f.value(0);
-    plan.VisuName = f.value(1);
+    plan.Name = intern(f.value(0));
+    plan.VisuName = intern(f.value(1));
     plan.Left = intOrZero<qint32>(f.value(2));
     plan.Top = intOrZero<qint32>(f.value(3));
     plan.Width = intOrZero<qint32>(f.value(4));
@@ -688,7 +722,7 @@ void Reader::addVisu(const QString &line)
     };
     const auto k = [&find](QStringView key) { return find(key).value_or(QStringView()); };
     TVisuForm vf;
-    vf.VisuName = fields::field(line, 1);
+    vf.VisuName = intern(fields::field(line, 1));
     const QString type = fields::field(line, 2);
     vf.VisuType = type.isEmpty() ? QLatin1Char(' ') : type[0];
     vf.NoInput = visuBool(fields::field(line, 3));
@@ -698,8 +732,8 @@ void Reader::addVisu(const QString &line)
         vf.ScreenInputKind = intOrZero<qint16>(k(u"IN="));
         // "SI=" is what the writer produces; "TI=" is found in older files.
         const std::optional<QStringView> older = find(u"TI=");
-        vf.TypInfoB
-            = (older ? *older : k(u"SI=")).toString().replace(QLatin1Char('~'), QLatin1Char(';'));
+        vf.TypInfoB = intern(
+            (older ? *older : k(u"SI=")).toString().replace(QLatin1Char('~'), QLatin1Char(';')));
         if (t == QLatin1Char('I'))
             vf.Stretch = visuBool(k(u"ST="));
     } else {
@@ -726,8 +760,8 @@ void Reader::addVisu(const QString &line)
     vf.Panel.BevelOuterIdx = intOrZero<qint16>(k(u"BO="));
     vf.Panel.BevelWidth = intOrZero<qint16>(k(u"BW="));
     vf.Panel.BorderWidth = intOrZero<qint16>(k(u"OW="));
-    vf.FontHead.Name = k(u"HN=").toString();
-    vf.FontVal.Name = k(u"VN=").toString();
+    vf.FontHead.Name = intern(k(u"HN="));
+    vf.FontVal.Name = intern(k(u"VN="));
     vf.FontHead.Size = intOrZero<qint32>(k(u"HS="));
     vf.FontVal.Size = intOrZero<qint32>(k(u"VS="));
     vf.FontHead.Color = colorOrZero(k(u"HC="));
