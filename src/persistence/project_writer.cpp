@@ -1041,6 +1041,9 @@ bool WriteProject(Project &project, const QString &fileName, WriteMode mode)
     }
     const QString name = placedName(project, fileName);
     const QString target = mode == WriteMode::Direct ? name : WorkFileOf(project, name);
+    // The project directory is ours: on a first save it may not exist yet.
+    if (!hasFolder(fileName))
+        QDir().mkpath(project.EinstData.projectDir());
 
     SafeFileWriter out(target);
     if (!out.open()) {

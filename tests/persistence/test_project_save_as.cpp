@@ -34,6 +34,18 @@ private Q_SLOTS:
         QVERIFY(!p.isChanged());
     }
 
+    void bareNameGoesToTheProjectDirectoryEvenBeforeItExists()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        Project p;
+        p.setPrompter(&prompter);
+        p.EinstData.ProgramDir = dir.path(); // project directory: <program folder>/SPG
+        QVERIFY(SaveProjectAs(p, QStringLiteral("NEU.SPG")));
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("SPG/NEU.SPG"))));
+    }
+
     void existingFileIsOverwrittenOnlyOnYes_data()
     {
         QTest::addColumn<int>("answer");
