@@ -66,9 +66,11 @@ void TMainF::updateView()
         m_summary->setText(QStringLiteral("Kein Projekt geladen"));
         return;
     }
-    m_summary->setText(QStringLiteral("Projekt %1\n%2 Objekte, %3 Module, %4 Ansichten")
-                           .arg(name)
-                           .arg(m_project.ObjList.count())
-                           .arg(m_project.ModulList.count())
-                           .arg(m_project.ViewList.count()));
+    const auto count = [](qsizetype n, const char *one, const char *many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    m_summary->setText(QStringLiteral("Projekt %1\n%2, %3, %4")
+                           .arg(name, count(m_project.ObjList.count(), "Objekt", "Objekte"),
+                                count(m_project.ModulList.count(), "Modul", "Module"),
+                                count(m_project.ViewList.count(), "Ansicht", "Ansichten")));
 }

@@ -52,7 +52,7 @@ private Q_SLOTS:
         auto *summary = w.findChild<QLabel *>(QStringLiteral("ProjectSummary"));
         QVERIFY(summary);
         QCOMPARE(summary->text(),
-                 QStringLiteral("Projekt Haus\n2 Objekte, 0 Module, 1 Ansichten"));
+                 QStringLiteral("Projekt Haus\n2 Objekte, 0 Module, 1 Ansicht"));
         QCOMPARE(w.project().ObjList.find(QStringLiteral("Lampe"))->ObjDescr,
                  QStringLiteral("Lampe im Flur"));
 
