@@ -43,8 +43,7 @@ int usage()
 // record would only cost time, so the project stays reachable until the process ends.
 Project &freshProject()
 {
-    static Project *project = nullptr;
-    project = new Project;
+    static Project *const project = new Project;
     return *project;
 }
 

@@ -2,11 +2,12 @@
 
 namespace fields {
 
-QString field(QStringView value, int n)
+namespace {
+
+// The one scanner of the field rule: calls onField(start, length) for each field until it
+// returns false. A closing `;` opens no further field.
+template <typename F> void scan(QStringView value, F onField)
 {
-    if (n < 1)
-        return {};
-    int current = 1;
     qsizetype start = 0;
     bool quoted = false;
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -14,40 +15,57 @@ QString field(QStringView value, int n)
         if (c == QLatin1Char('"')) {
             quoted = !quoted;
         } else if (c == QLatin1Char(';') && !quoted) {
-            if (current == n)
-                return value.mid(start, i - start).toString();
-            ++current;
+            if (!onField(start, i - start))
+                return;
             start = i + 1;
         }
     }
-    if (current == n)
-        return value.mid(start).toString();
-    return {};
+    if (start < value.size())
+        onField(start, value.size() - start);
+}
+
+} // namespace
+
+bool locate(QStringView value, int n, qsizetype &start, qsizetype &length)
+{
+    int current = 0;
+    bool found = false;
+    scan(value, [&](qsizetype s, qsizetype len) {
+        if (++current != n)
+            return true;
+        start = s;
+        length = len;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+QString field(QStringView value, int n)
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    if (!locate(value, n, start, length))
+        return {};
+    return value.mid(start, length).toString();
 }
 
 QStringList split(QStringView value)
 {
     QStringList out;
     out.reserve(8);
-    qsizetype start = 0;
-    bool quoted = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (c == QLatin1Char(';') && !quoted) {
-            out.append(value.mid(start, i - start).toString());
-            start = i + 1;
-        }
-    }
-    if (start < value.size())
-        out.append(value.mid(start).toString());
+    scan(value, [&](qsizetype s, qsizetype len) {
+        out.append(value.mid(s, len).toString());
+        return true;
+    });
     return out;
 }
 
 int count(QStringView value)
 {
-    return int(split(value).size());
+    int n = 0;
+    scan(value, [&](qsizetype, qsizetype) { return ++n, true; });
+    return n;
 }
 
 QString keyed(QStringView value, QStringView key)

@@ -10,6 +10,9 @@ namespace fields {
 /// The n-th field (1-based) of value; empty when value has fewer fields.
 QString field(QStringView value, int n);
 
+/// Where the n-th field (1-based) of value stands; false when value has fewer fields.
+bool locate(QStringView value, int n, qsizetype &start, qsizetype &length);
+
 /// All fields of value; a closing `;` does not open a further empty field.
 QStringList split(QStringView value);
 

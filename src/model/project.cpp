@@ -1,6 +1,7 @@
 #include "model/project.h"
 
 #include "model/state_strings.h"
+#include "model/fields.h"
 #include "model/prompter.h"
 
 #include <QDir>
@@ -110,31 +111,18 @@ QString Project::renameInLine(const QString &line, const QString &oldName, const
     return result;
 }
 
+// Replaces field fieldNo of row by newName when it equals oldName ignoring case.
 static QString replaceField(const QString &row, int fieldNo, const QString &oldName,
                             const QString &newName)
 {
-    // Fields are `;`-separated; a `;` inside double quotes does not separate.
-    int current = 1;
     qsizetype start = 0;
-    bool quoted = false;
-    for (qsizetype i = 0; i <= row.size(); ++i) {
-        const bool atEnd = i == row.size();
-        if (!atEnd && row[i] == QLatin1Char('"'))
-            quoted = !quoted;
-        if (atEnd || (row[i] == QLatin1Char(';') && !quoted)) {
-            if (current == fieldNo) {
-                const QString f = row.mid(start, i - start);
-                if (f.compare(oldName, Qt::CaseInsensitive) != 0)
-                    return row;
-                QString out = row;
-                out.replace(start, i - start, newName);
-                return out;
-            }
-            ++current;
-            start = i + 1;
-        }
-    }
-    return row;
+    qsizetype length = 0;
+    if (!fields::locate(row, fieldNo, start, length)
+        || QStringView(row).mid(start, length).compare(oldName, Qt::CaseInsensitive) != 0)
+        return row;
+    QString out = row;
+    out.replace(start, length, newName);
+    return out;
 }
 
 void Project::RenameInReferences(const QString &oldName, const QString &newName)
@@ -189,12 +177,8 @@ void Project::DeleteModule(const QString &name)
     for (TDevice *dev : channels) {
         if (TPSObj *obj = dev->ObjP) {
             const QString objName = obj->ObjNam;
-            MakroTimeList.erase(std::remove_if(MakroTimeList.begin(), MakroTimeList.end(),
-                                               [&](const QString &row) {
-                                                   const QStringList f = row.split(QLatin1Char(';'));
-                                                   return f.size() >= 3 && f[2] == objName;
-                                               }),
-                                MakroTimeList.end());
+            MakroTimeList.removeIf(
+                [&](const QString &row) { return fields::field(row, 3) == objName; });
             deleteObject(obj);
         }
         deleteDevice(dev);
@@ -204,11 +188,6 @@ void Project::DeleteModule(const QString &name)
         if (e.rec->ModulP == mod)
             e.rec->ModulP = nullptr;
     ModulList.take(ModulList.indexOfRecord(mod));
-}
-
-void Project::clearViews()
-{
-    ViewList.clear();
 }
 
 void Project::ClearProject()
@@ -223,7 +202,7 @@ void Project::ClearProject()
     AnwSimList.clear();
     MakroTimeList.clear();
     GroupList.clear();
-    clearViews();
+    ViewList.clear();
     // Users, security passwords and the project's macro and switch names belong to the
     // project file they came from; keeping them would mix two projects.
     UserList.clear();
@@ -282,7 +261,7 @@ void Project::DisposeAll()
     TypDefBList.clear();
     KindList.clear();
     UserList.clear();
-    clearViews();
+    ViewList.clear();
     FHZInterfList.clear();
 }
 

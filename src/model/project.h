@@ -101,7 +101,6 @@ Q_SIGNALS:
     void changedFlagChanged(bool changed);
 
 private:
-    void clearViews();
     bool m_changed = false;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;

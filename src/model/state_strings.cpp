@@ -41,22 +41,29 @@ int DayMask(const QString &day)
     return 128;
 }
 
-int TimeSeconds(const QString &time)
+bool ParseTimeOfDay(const QString &time, int &seconds)
 {
     const QStringList parts = time.trimmed().split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 3)
-        return 0;
+        return false;
     int values[3] = {0, 0, 0};
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         values[i] = parts[i].trimmed().toInt(&ok);
         if (!ok || parts[i].trimmed().isEmpty())
-            return 0;
+            return false;
     }
     if (values[0] < 0 || values[0] > 23 || values[1] < 0 || values[1] > 59 || values[2] < 0
         || values[2] > 59)
-        return 0;
-    return values[0] * 3600 + values[1] * 60 + values[2];
+        return false;
+    seconds = values[0] * 3600 + values[1] * 60 + values[2];
+    return true;
+}
+
+int TimeSeconds(const QString &time)
+{
+    int seconds = 0;
+    return ParseTimeOfDay(time, seconds) ? seconds : 0;
 }
 
 QStringList DayNameList()

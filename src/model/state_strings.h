@@ -14,6 +14,9 @@ int StateCount(const QString &typInfo);
 /// Weekday bit mask of a time-table day text.
 int DayMask(const QString &day);
 
+/// Seconds since midnight of a time text "h:m[:s]"; false when it is no valid time.
+bool ParseTimeOfDay(const QString &time, int &seconds);
+
 /// Seconds since midnight of a time text "h:m[:s]"; 0 when it is no valid time.
 int TimeSeconds(const QString &time);
 

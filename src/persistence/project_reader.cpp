@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -26,31 +27,14 @@ constexpr qsizetype kShownChars = 200;
 // A channel never has more data words than this; a bigger count is a damaged file.
 constexpr qint32 kMaxIDataCount = 65535;
 
-// Integer text: optional blanks, optional sign, decimal digits. Nothing else, no overflow.
+// Integer text: optional blanks, optional sign, decimal digits; nothing else, no overflow.
 bool parseInt64(QStringView text, qint64 &out)
 {
-    const QStringView s = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+'))) {
-        negative = s[0] == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= s.size())
-        return false;
-    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
-    quint64 acc = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        const quint64 digit = c - u'0';
-        if (acc > (limit - digit) / 10)
-            return false;
-        acc = acc * 10 + digit;
-    }
-    out = negative ? qint64(0 - acc) : qint64(acc);
-    return true;
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        out = v;
+    return ok;
 }
 
 // An integer that fits T; anything else is not a value of the field.
@@ -108,8 +92,9 @@ bool finiteFloat(QStringView text, double &out)
     return true;
 }
 
-// A picture name without folder is taken from the standard picture folder.
-bool hasFolder(const QString &name)
+// A picture name without folder is taken from the standard picture folder. Names come
+// from Windows installations too, so '\\' and drive letters count as folders.
+bool pictureHasFolder(const QString &name)
 {
     return name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))
         || name.contains(QLatin1Char(':'));
@@ -175,6 +160,23 @@ private:
     static void fillDevice(Table &t);
     static void fillLists(std::array<Table, size_t(State::Count)> &a);
     static void fillObject(Table &t);
+    // Binds key to a field of the record the reader is at (module, channel or object); the
+    // line fails when there is none, or when a number does not fit the field.
+    template <typename R, typename F>
+    static void bind(Table &t, const char16_t *key, R *Reader::*current, F R::*field)
+    {
+        t.insert(key, [current, field](Reader &r, QStringView v) {
+            R *rec = r.*current;
+            if (!rec)
+                return false;
+            if constexpr (std::is_same_v<F, QString>) {
+                rec->*field = v.toString();
+                return true;
+            } else {
+                return parseInt(v, rec->*field);
+            }
+        });
+    }
 
     LineRead nextLine(QFile &file);
     LineRead skipRestOfLongLine(QFile &file);
@@ -332,18 +334,10 @@ void Reader::fillModule(Table &t)
         { u"MAdrS", &TPSModul::AdrS },
         { u"SerNo", &TPSModul::SerNo },
     };
-    for (const auto &[key, field] : texts) {
-        t.insert(key, [field = field](Reader &r, QStringView v) {
-            if (!r.m_mod)
-                return false;
-            r.m_mod->*field = v.toString();
-            return true;
-        });
-    }
+    for (const auto &[key, field] : texts)
+        bind(t, key, &Reader::m_mod, field);
     const auto number = [&t](const char16_t *key, auto TPSModul::*field) {
-        t.insert(key, [field](Reader &r, QStringView v) {
-            return r.m_mod && parseInt(v, r.m_mod->*field);
-        });
+        bind(t, key, &Reader::m_mod, field);
     };
     number(u"MCntDev", &TPSModul::CntDev);
     number(u"MID", &TPSModul::ModID);
@@ -370,18 +364,10 @@ void Reader::fillDevice(Table &t)
         { u"DAS", &TDevice::AdrS },
         { u"POSS", &TDevice::HdwPoss },
     };
-    for (const auto &[key, field] : texts) {
-        t.insert(key, [field = field](Reader &r, QStringView v) {
-            if (!r.m_dev)
-                return false;
-            r.m_dev->*field = v.toString();
-            return true;
-        });
-    }
+    for (const auto &[key, field] : texts)
+        bind(t, key, &Reader::m_dev, field);
     const auto number = [&t](const char16_t *key, auto TDevice::*field) {
-        t.insert(key, [field](Reader &r, QStringView v) {
-            return r.m_dev && parseInt(v, r.m_dev->*field);
-        });
+        bind(t, key, &Reader::m_dev, field);
     };
     number(u"DON", &TDevice::OrdNo);
     number(u"DAR", &TDevice::HdwTyp);
@@ -486,9 +472,9 @@ void Reader::fillObject(Table &t)
         { u"EXI", &TPSObj::ExtInfo },
     };
     for (const auto &[key, field] : texts)
-        add(key, [field = field](TPSObj &o, QStringView v) { o.*field = v.toString(); });
-    const auto number = [&check](const char16_t *key, auto TPSObj::*field) {
-        check(key, [field](TPSObj &o, QStringView v) { return parseInt(v, o.*field); });
+        bind(t, key, &Reader::m_obj, field);
+    const auto number = [&t](const char16_t *key, auto TPSObj::*field) {
+        bind(t, key, &Reader::m_obj, field);
     };
     number(u"OF", &TPSObj::Format);
     number(u"ON", &TPSObj::OrdNo);
@@ -591,7 +577,7 @@ bool Reader::onView(QStringView v)
     parseInt(f.value(3), view->Width);
     parseInt(f.value(4), view->Height);
     view->BitmapNam = f.value(5);
-    view->StdDir = hasFolder(view->BitmapNam) ? 0 : 1;
+    view->StdDir = pictureHasFolder(view->BitmapNam) ? 0 : 1;
     parseColor(f.value(6), view->BKColor);
     m_view = m_project.ViewList.append(name, std::move(view));
     return true;
@@ -971,9 +957,9 @@ bool Reader::fail(QFile &file, const QString &shownLine)
     m_project.setChanged(false);
     m_project.prompter().error(QStringLiteral("Fehler beim Dateiladen in Zeile ")
         + QString::number(m_lineNo) + QStringLiteral(": ") + shownLine);
+    // ClearProject also forgets the file name: saving the new project must not overwrite
+    // the file that failed.
     m_project.ClearProject();
-    // Saving the new project must not overwrite the file that failed.
-    m_project.FileName.clear();
     if (m_startNewProject)
         m_startNewProject();
     countInterfaces();
@@ -1081,8 +1067,6 @@ bool OpenProjectFile(
 {
     if (fileName.trimmed().isEmpty())
         return false;
-    project.FileName = fileName;
-    project.setChanged(false);
-    project.ClearProject();
+    project.ClearProject(); // also clears the changed flag; the reader sets the file name
     return ReadProject(project, fileName, startNewProject);
 }

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTime>
 
 #include <algorithm>
 #include <charconv>
@@ -177,18 +176,6 @@ QString firstCommaToDot(QString v)
 bool isBlank(const QString &s)
 {
     return s.trimmed().isEmpty();
-}
-
-/// Seconds since midnight of a stored sun time; false for the empty form or no valid time.
-bool sunSeconds(const QString &t, qint64 &secs)
-{
-    if (t == kEmptyTime || isBlank(t))
-        return false;
-    const QTime tm = QTime::fromString(t.trimmed(), QStringLiteral("H:m:s"));
-    if (!tm.isValid())
-        return false;
-    secs = tm.msecsSinceStartOfDay() / 1000;
-    return true;
 }
 
 int startSeconds(const QString &time)
@@ -950,9 +937,10 @@ void ProjectFileBuilder::sun()
         {"SF=", s.SunsetEarliest},
         {"SS=", s.SunsetLatest},
     };
+    // The empty form "  :  :  " is no valid time and so is left out.
     for (const auto &t : times) {
-        qint64 secs = 0;
-        if (sunSeconds(t.time, secs))
+        int secs = 0;
+        if (ParseTimeOfDay(t.time, secs))
             m_out.key(t.key).num(secs).end();
     }
 }

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("Datei %1 nicht gefunden").arg(path)});
         QVERIFY(w.project().ObjList.isEmpty());
-        QVERIFY(w.windowTitle().startsWith(QStringLiteral("DomoviaNX Studio")));
+        QCOMPARE(w.windowTitle(), QStringLiteral("DomoviaNX Studio"));
     }
 };
 
