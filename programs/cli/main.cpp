@@ -3,7 +3,10 @@
 #include "generator.h"
 
 #include "model/project.h"
+#include "persistence/ansi_codec.h"
+#include "persistence/definition_files.h"
 #include "persistence/line_coding.h"
+#include "persistence/safe_file.h"
 #include "persistence/project_reader.h"
 #include "persistence/project_writer.h"
 #include "model/prompter.h"
@@ -35,7 +38,8 @@ int usage()
     err(QStringLiteral("Aufruf: domovia-cli decode DATEI\n"
                        "       domovia-cli check DATEI\n"
                        "       domovia-cli roundtrip EIN AUS\n"
-                       "       domovia-cli generate --objects N [--seed S] AUS"));
+                       "       domovia-cli generate --objects N [--seed S] AUS\n"
+                       "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM"));
     return 2;
 }
 
@@ -128,6 +132,38 @@ int generate(const QStringList &args)
     return ok ? 0 : 1;
 }
 
+// Codes a readable source table into a definition file: one row per line, "#" lines and
+// blank lines are notes of the source and are left out.
+int codeDefinitions(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        err(QStringLiteral("Datei %1 kann nicht gelesen werden: %2").arg(source, in.errorString()));
+        return 1;
+    }
+    QStringList rows;
+    int lineNo = 0;
+    for (const QByteArray &raw : in.readAll().split('\n')) {
+        ++lineNo;
+        QString line = QString::fromUtf8(raw);
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (ansi::decode(ansi::encode(line)) != line) {
+            err(QStringLiteral("%1:%2: Zeichen ohne Entsprechung in Windows-1252").arg(source).arg(lineNo));
+            return 1;
+        }
+        rows.append(line);
+    }
+    SafeFileWriter writer(target);
+    if (!(writer.open() && writer.write(EncodeDefinitionFile(rows)) && writer.commit())) {
+        err(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(target, writer.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -145,5 +181,7 @@ int main(int argc, char *argv[])
         return roundtrip(args[1], args[2]);
     if (cmd == QLatin1String("generate"))
         return generate(args.mid(1));
+    if (cmd == QLatin1String("code-definitions") && args.size() == 3)
+        return codeDefinitions(args[1], args[2]);
     return usage();
 }

@@ -17,6 +17,14 @@ QString TEinstData::projectDir() const
     return dir;
 }
 
+QString TEinstData::pictureDir() const
+{
+    QString dir = SysLibBMP.trimmed();
+    if (dir.isEmpty() || dir == QLatin1String("\\"))
+        return QDir(ProgramDir).filePath(QStringLiteral("BMP"));
+    return dir;
+}
+
 Project::Project(QObject *parent)
     : QObject(parent), m_ownPrompter(std::make_unique<ScriptedPrompter>()),
       m_prompter(m_ownPrompter.get())

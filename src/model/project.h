@@ -7,6 +7,7 @@
 #include "model/keyed_list.h"
 #include "model/kind_tables.h"
 #include "model/records.h"
+#include "model/visu_defaults.h"
 
 #include <QObject>
 #include <QStringList>
@@ -45,6 +46,7 @@ public:
     TSunData SunData;
     TMailData MailData;
     TEinstData EinstData;
+    TVisuDefaults VisuDefaults; // workstation-wide, from the global definitions file
     QStringList DebugList; // the central editor's debug list
     TPSObj *AnwSimSwitch = nullptr;
     QString FileName;         // current project file, full path or bare name

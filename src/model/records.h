@@ -39,7 +39,7 @@ struct TFontInfo
 
 struct TPanelInfo
 {
-    qint16 Color = 0;
+    qint32 Color = 0; // a full colour value: system colours such as clBtnFace need 32 bits
     qint16 BevelInnerIdx = 0;
     qint16 BevelOuterIdx = 0;
     qint16 BevelWidth = 0;
@@ -321,6 +321,7 @@ struct TSunData
     QString SunriseLatest = kEmptyTime;   // "RS="
     QString SunsetEarliest = kEmptyTime;  // "SF="
     QString SunsetLatest = kEmptyTime;    // "SS="
+    QString PostalCode;                   // workstation setting "PLZ"
 };
 
 struct TMailData
@@ -333,4 +334,8 @@ struct TMailData
     QString OwnAddress;
     qint32 SmtpPort = 25;
     bool SmtpAuth = true;
+    // Workstation settings only: mail reception window and the accepted sender.
+    QString ReceiveStart = QStringLiteral("0");
+    QString ReceiveEnd = QStringLiteral("0");
+    QString SenderAddress;
 };

@@ -9,12 +9,12 @@
 
 namespace linecoding {
 
-QByteArray makeHeader()
+QByteArray makeHeader(quint8 key)
 {
     QByteArray h("@VLM317 - ");
     auto *rng = QRandomGenerator::global();
     h.append(char(rng->bounded(32, 112)));
-    h.append(char(kKey + kKeyOffset));
+    h.append(char(key + kKeyOffset));
     h.append(char(rng->bounded(32, 112)));
     return h;
 }

@@ -17,7 +17,7 @@ inline constexpr int kKeyOffset = 32;
 inline constexpr char kMarkerWord[] = "DomoviaNX";
 
 /// A fresh header line "@VLM317 - " plus three characters (random, key, random).
-QByteArray makeHeader();
+QByteArray makeHeader(quint8 key = kKey);
 /// True when line begins with "@VLM317 -".
 bool isCodedHeader(QByteArrayView line);
 /// The key a coded header carries (second-to-last character minus the offset).

@@ -741,7 +741,7 @@ void Reader::addVisu(const QString &line)
     vf.Panel.Border = visuBool(k(u"OS="));
     vf.NoValue = visuBool(k(u"NV="));
     vf.BarColor = colorOrZero(k(u"CL="));
-    vf.Panel.Color = intOrZero<qint16>(k(u"PC="));
+    vf.Panel.Color = intOrZero<qint32>(k(u"PC="));
     vf.Panel.BevelInnerIdx = intOrZero<qint16>(k(u"BI="));
     vf.Panel.BevelOuterIdx = intOrZero<qint16>(k(u"BO="));
     vf.Panel.BevelWidth = intOrZero<qint16>(k(u"BW="));

@@ -1,0 +1,43 @@
+#pragma once
+// The workstation's settings: the registry on Windows, QSettings' native files elsewhere,
+// under the same key paths and value names. The current user's values come first; a few
+// keys fall back to the machine-wide values, which are never written.
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+class Project;
+class SecretStore;
+
+class SettingsStore
+{
+public:
+    /// secrets keeps the e-mail passwords; null takes the workstation's default store.
+    explicit SettingsStore(SecretStore *secrets = nullptr);
+    ~SettingsStore();
+
+    /// ReadSettings: fills the project's workstation settings, sun data, mail account and
+    /// the two project-wide log values; the connection keys last. Missing values take their
+    /// defaults.
+    void ReadSettings(Project &project);
+    /// WriteSettings: writes every key of the workstation, then the connection settings.
+    void WriteSettings(Project &project);
+    /// WriteConnectionSettings: connection, shared settings and the transfer file values.
+    void WriteConnectionSettings(Project &project);
+    /// WriteCompileResult: tells the other programs about the code file just produced.
+    void WriteCompileResult(const Project &project, const QString &codeFile);
+
+    /// Where the user's and the machine-wide values are kept (for the user's information).
+    QString userLocation() const;
+
+private:
+    std::unique_ptr<QSettings> m_user;
+    std::unique_ptr<QSettings> m_machine;
+    std::unique_ptr<SecretStore> m_ownSecrets;
+    SecretStore *m_secrets;
+};
+
+/// The day number the settings keep: days since 30 December 1899.
+int SettingsDayNumber(const QDate &date);
