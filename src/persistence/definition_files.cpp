@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr qint64 kMaxRowBytes = 1 << 20;
-
 // One definition file opened and checked; rows come decoded, comments skipped.
 class DefinitionReader
 {
@@ -24,7 +22,7 @@ public:
     // Line 1 as it stands; false when it is not our header.
     bool readHeader(QString &header)
     {
-        QByteArray line = m_file.readLine(kMaxRowBytes);
+        QByteArray line = m_file.readLine();
         chopEnd(line);
         header = ansi::decode(line);
         if (!line.startsWith("@VLM317"))
@@ -38,7 +36,7 @@ public:
     {
         if (m_file.atEnd())
             return false;
-        QByteArray line = m_file.readLine(kMaxRowBytes);
+        QByteArray line = m_file.readLine();
         chopEnd(line);
         quint32 sum = 0;
         linecoding::decodeLine(line, m_key, sum);

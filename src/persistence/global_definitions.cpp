@@ -308,8 +308,9 @@ bool ReadGlobalDefinitions(Project &project, const QString &path)
     quint32 sum = 0;
     qsizetype lineNo = 0;
     while (!file.atEnd()) {
-        QByteArray raw = file.readLine(kMaxLineBytes + 2);
-        if (raw.size() > kMaxLineBytes && !raw.endsWith('\n'))
+        // readLine(max) would reserve max bytes for every line; lines are short.
+        QByteArray raw = file.readLine();
+        if (raw.size() > kMaxLineBytes)
             return false;
         while (raw.endsWith('\n') || raw.endsWith('\r'))
             raw.chop(1);

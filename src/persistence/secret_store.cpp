@@ -29,7 +29,7 @@ bool FileSecretStore::readAll(QList<std::pair<QString, QString>> &entries) const
         return false;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray &line : lines) {
-        const qsizetype eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf(' ');
         if (eq <= 0)
             continue;
         // Both sides are base64 so that no key or secret can break the line structure.
@@ -47,7 +47,7 @@ bool FileSecretStore::writeAll(const QList<std::pair<QString, QString>> &entries
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QByteArray bytes;
     for (const auto &[key, value] : entries)
-        bytes += key.toUtf8().toBase64() + '=' + value.toUtf8().toBase64() + '\n';
+        bytes += key.toUtf8().toBase64() + ' ' + value.toUtf8().toBase64() + '\n';
     SafeFileWriter writer(m_path);
     if (!writer.open())
         return false;
