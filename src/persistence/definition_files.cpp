@@ -202,6 +202,37 @@ QString FindDeviceRow(const QString &programDir, const QString &fileName, const 
     return {};
 }
 
+QString ChannelRecord(const QString &row, int channel)
+{
+    const QStringList fields = row.split(u';');
+    const QString selector = fields.value(1);
+    if (selector == QLatin1String("ALL"))
+        return row;
+    const qsizetype v = selector.indexOf(u'V');
+    const QString key = v >= 0 ? QStringLiteral("<%1>").arg(selector.mid(v + 1, 1))
+                               : QStringLiteral("<%1>").arg(channel);
+    for (qsizetype i = 2; i < fields.size(); ++i) {
+        if (!fields[i].startsWith(key))
+            continue;
+        QString variant = fields[i].mid(key.size());
+        // A channel of selectable kinds: "X{kinds}{<k>&fields}..."; a new channel starts
+        // with the first kind.
+        if (variant.startsWith(QLatin1String("X{"))) {
+            const QString kinds = variant.mid(2, variant.indexOf(u'}') - 2);
+            if (kinds.isEmpty())
+                return {};
+            const QString entry = QStringLiteral("{<%1>&").arg(kinds.front());
+            const qsizetype start = variant.indexOf(entry);
+            const qsizetype end = start < 0 ? -1 : variant.indexOf(u'}', start);
+            if (end < 0)
+                return {};
+            variant = variant.mid(start + entry.size(), end - start - entry.size());
+        }
+        return fields[0] + QStringLiteral(";x;") + variant.replace(u',', u';');
+    }
+    return {};
+}
+
 QByteArray EncodeDefinitionFile(const QStringList &rows)
 {
     QByteArray out = linecoding::makeHeader() + "\r\n";

@@ -25,5 +25,10 @@ void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir, c
 QString FindDeviceRow(const QString &programDir, const QString &fileName, const QString &devId,
                       Prompter &prompter);
 
+/// The device record of one channel (from 1) in a device definition row: the row itself when
+/// its second field is "ALL", else its variant for the channel as "<id>;x;<fields>". Empty
+/// when the row has no variant for the channel.
+QString ChannelRecord(const QString &row, int channel);
+
 /// Codes source rows into the text of a definition file (header line and coded rows, CR LF).
 QByteArray EncodeDefinitionFile(const QStringList &rows);
