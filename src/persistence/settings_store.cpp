@@ -256,6 +256,11 @@ void SettingsStore::ReadSettings(Project &project)
     e.LastRunDay = init.integer(QStringLiteral("LD"), 0);
     e.UpdateDays = init.integer(QStringLiteral("RD"), 3);
     e.LoadFile = findLoadFile(e, init.str(QStringLiteral("LOADFILE")));
+    // Our own value: which hardware families the installation has, each tag ended by ';'.
+    QString families = init.str(QStringLiteral("HWFAMILIES"), QStringLiteral("FHZ;HM;")).trimmed().toUpper();
+    if (!families.isEmpty() && !families.endsWith(u';'))
+        families += u';';
+    e.HardwareFamilies = families;
 
     const Key astro(m_user.get(), kAstro);
     TSunData &sun = project.SunData;
@@ -378,6 +383,7 @@ void SettingsStore::WriteSettings(Project &project)
     e.LastRunDay = SettingsDayNumber(QDate::currentDate());
     init.set(QStringLiteral("LD"), e.LastRunDay);
     init.set(QStringLiteral("RD"), e.UpdateDays);
+    init.set(QStringLiteral("HWFAMILIES"), e.HardwareFamilies);
     const QString file = project.FileName;
     if (file.isEmpty() || file == QLatin1String("-") || file.compare(QLatin1String("NEU.SPG"), Qt::CaseInsensitive) == 0)
         init.remove(QStringLiteral("LOADFILE"));

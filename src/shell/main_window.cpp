@@ -1,12 +1,13 @@
 #include "shell/main_window.h"
 
+#include "persistence/global_definitions.h"
 #include "persistence/project_reader.h"
+#include "persistence/settings_store.h"
 #include "shell/message_box_prompter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSettings>
 
 TMainF::TMainF(Prompter *prompter, QWidget *parent) : QMainWindow(parent)
 {
@@ -32,13 +33,15 @@ TMainF::~TMainF() = default;
 
 void TMainF::startUp(const QStringList &arguments)
 {
-    QString file;
-    if (!arguments.isEmpty()) {
-        file = arguments.first();
-    } else {
-        QSettings settings;
-        file = settings.value(QStringLiteral("INITALL/LOADFILE")).toString();
-    }
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsStore>();
+    m_settings->ReadSettings(m_project);
+    // The kind tables follow the hardware families the settings name.
+    m_project.Kinds.build(m_project.EinstData.HardwareFamilies, &m_project.prompter());
+    BuildKindLists(m_project);
+    ReadGlobalDefinitions(m_project);
+    // A project named on the command line takes the place of the last one.
+    const QString file = arguments.isEmpty() ? m_project.EinstData.LoadFile : arguments.first();
     if (!file.isEmpty())
         openProject(file);
     else
@@ -49,10 +52,8 @@ bool TMainF::openProject(const QString &fileName)
 {
     m_project.ClearProject();
     const bool ok = ReadProject(m_project, fileName);
-    if (ok && !m_project.FileName.isEmpty()) {
-        QSettings settings;
-        settings.setValue(QStringLiteral("INITALL/LOADFILE"), m_project.FileName);
-    }
+    if (ok && !m_project.FileName.isEmpty() && m_settings)
+        m_settings->WriteSettings(m_project);
     updateView();
     return ok;
 }

@@ -10,6 +10,7 @@
 
 class QLabel;
 class Prompter;
+class SettingsStore;
 
 class TMainF : public QMainWindow
 {
@@ -21,7 +22,8 @@ public:
 
     Project &project() { return m_project; }
 
-    /// Opens the project named first in arguments, else the last project of the settings.
+    /// Reads the settings and global definitions, then opens the project named first in
+    /// arguments, else the last project of the settings.
     void startUp(const QStringList &arguments);
     /// Empties the project and loads fileName; false when loading failed.
     bool openProject(const QString &fileName);
@@ -31,5 +33,6 @@ private:
 
     Project m_project;
     std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<SettingsStore> m_settings;
     QLabel *m_summary = nullptr;
 };

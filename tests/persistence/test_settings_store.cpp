@@ -72,6 +72,7 @@ private Q_SLOTS:
         QCOMPARE(e.SpeechVolume, 100);
         QCOMPARE(e.SpeechRate, 1);
         QCOMPARE(e.LoadFile, QString());
+        QCOMPARE(e.HardwareFamilies, QStringLiteral("FHZ;HM;"));
         QCOMPARE(p.SunData.Longitude, 10.5);
         QCOMPARE(p.SunData.Latitude, 51.5);
         QCOMPARE(p.SunData.SunsetLatest, QStringLiteral("  :  :  "));
@@ -118,6 +119,7 @@ private Q_SLOTS:
         e.cecoMinTemp = 6.5;
         e.cecomaxManTempDuration = 120;
         e.UpdateDays = 9;
+        e.HardwareFamilies = QStringLiteral("HM;ELDAT;");
         e.EditFontName = QStringLiteral("DejaVu Sans Mono");
         e.EditFontSize = 12;
         e.EditFontColor = 255;
@@ -178,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(r.cecomaxManTempDuration, 120);
         QCOMPARE(r.LastRunDay, SettingsDayNumber(QDate::currentDate()));
         QCOMPARE(r.UpdateDays, 9);
+        QCOMPARE(r.HardwareFamilies, QStringLiteral("HM;ELDAT;"));
         QCOMPARE(r.LoadFile, p.FileName);
         QCOMPARE(r.EditFontName, e.EditFontName);
         QCOMPARE(r.EditFontSize, 12);

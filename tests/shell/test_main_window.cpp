@@ -29,10 +29,10 @@ private Q_SLOTS:
         testsupport::pinGermanLocale();
         QVERIFY(m_dir.isValid());
         // Keep the test's settings away from the user's.
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath("settings"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Velmarin"));
-        QCoreApplication::setApplicationName(QStringLiteral("DomoviaNXTest"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath("settings"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_dir.filePath("machine"));
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     }
 
     void opensTheProjectNamedOnTheCommandLine()
