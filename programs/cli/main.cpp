@@ -1,6 +1,7 @@
 // domovia-cli: the workstation's file operations for scripts, benchmarks and tests.
 
 #include "generator.h"
+#include "hm_commands.h"
 
 #include "model/project.h"
 #include "persistence/ansi_codec.h"
@@ -39,7 +40,9 @@ int usage()
                        "       domovia-cli check DATEI\n"
                        "       domovia-cli roundtrip EIN AUS\n"
                        "       domovia-cli generate --objects N [--seed S] AUS\n"
-                       "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM"));
+                       "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM\n"
+                       "       domovia-cli hm-devices HOST PORT\n"
+                       "       domovia-cli hm-listen HOST PORT OWNIP OWNPORT SEKUNDEN"));
     return 2;
 }
 
@@ -181,6 +184,10 @@ int main(int argc, char *argv[])
         return roundtrip(args[1], args[2]);
     if (cmd == QLatin1String("generate"))
         return generate(args.mid(1));
+    if (cmd == QLatin1String("hm-devices") && args.size() == 3)
+        return HmDevices(args.mid(1));
+    if (cmd == QLatin1String("hm-listen") && args.size() == 6)
+        return HmListen(args.mid(1));
     if (cmd == QLatin1String("code-definitions") && args.size() == 3)
         return codeDefinitions(args[1], args[2]);
     return usage();

@@ -1,0 +1,109 @@
+#include "hm_commands.h"
+
+#include "hardware/com_library.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+bool readNumber(const QString &text, int min, int max, int &out)
+{
+    bool ok = false;
+    out = text.toInt(&ok);
+    if (!ok || out < min || out > max) {
+        print(stderr, QStringLiteral("Ungültige Zahl: %1").arg(text));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int HmDevices(const QStringList &args)
+{
+    int port = 0;
+    if (args.size() != 2 || !readNumber(args[1], 1, 65535, port))
+        return 2;
+    const QString host = args[0];
+    ComLibrary lib;
+    // The same two steps as the device import: the usual buffer, then the size asked for.
+    QByteArray buffer(ComLibrary::kDeviceListBufferSize, '\0');
+    int result = lib.DeviceList(buffer, ComLibrary::kDeviceListBufferSize, 0, host, port);
+    if (result != 0) {
+        const QString text = ComLibrary::bufferText(buffer);
+        if (text.startsWith(QStringLiteral("ERROR"))) {
+            print(stderr, text);
+            return 1;
+        }
+        if (result < 0 || qint64(result) + 8 >= 32000000) {
+            print(stderr, QStringLiteral("Speicherüberlauf"));
+            return 1;
+        }
+        buffer = QByteArray(result + 8, '\0');
+        result = lib.DeviceList(buffer, result + 8, 0, host, port);
+        if (result != 0) {
+            const QString again = ComLibrary::bufferText(buffer);
+            print(stderr,
+                again.startsWith(QStringLiteral("ERROR")) ? again
+                                                          : QStringLiteral("Speicherüberlauf"));
+            return 1;
+        }
+    }
+    const QString text = ComLibrary::bufferText(buffer);
+    if (!text.isEmpty()) {
+        const QByteArray utf8 = text.toUtf8();
+        std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int HmListen(const QStringList &args)
+{
+    int port = 0, ownPort = 0, seconds = 0;
+    if (args.size() != 5 || !readNumber(args[1], 1, 65535, port)
+        || !readNumber(args[3], 0, 65535, ownPort) || !readNumber(args[4], 1, 24 * 3600, seconds))
+        return 2;
+    const QString host = args[0];
+    const QString ownIp = args[2];
+    ComLibrary lib;
+    lib.setOwnAddress(ownIp);
+    const int listening = lib.StartXMLServer(ownPort);
+    if (listening < 1) {
+        print(stderr,
+            QStringLiteral("Fehler beim Starten des Verbindungsservers: ") + lib.lastError());
+        return 1;
+    }
+    ComEventText events(lib);
+    QObject::connect(&events, &ComEventText::appended, &events, [&events] {
+        for (const QString &entry : events.take().split(u';', Qt::SkipEmptyParts))
+            print(stdout, entry);
+    });
+    const QString url = QStringLiteral("xmlrpc://%1:%2").arg(ownIp).arg(listening);
+    if (lib.InitInterface(url, ComLibrary::InterfaceIdForPort(port), host, port) < 0) {
+        print(stderr,
+            QStringLiteral("Fehler beim Verbindungsaufbau mit Schnittstelle: ") + lib.lastError());
+        return 1;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int unregistered = lib.InitInterface(url, QString(), host, port);
+    lib.StopXMLServer();
+    if (unregistered < 0) {
+        print(stderr, QStringLiteral("Fehler beim Abmelden: ") + lib.lastError());
+        return 1;
+    }
+    return 0;
+}

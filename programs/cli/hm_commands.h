@@ -1,0 +1,10 @@
+#pragma once
+// domovia-cli subcommands that talk to a live BidCoS service through the communication library.
+
+#include <QStringList>
+
+/// hm-devices HOST PORT: prints the device list text; 0, or 1 with the error text.
+int HmDevices(const QStringList &args);
+/// hm-listen HOST PORT OWNIP OWNPORT SECONDS: registers for events, prints each entry as it
+/// arrives for the given time, unregisters; 0, or 1 with the error text.
+int HmListen(const QStringList &args);

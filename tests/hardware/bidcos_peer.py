@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""A simulated BidCoS service for the tests of the communication library.
+
+Serves the public XML-RPC methods of a BidCoS interface process (init, listDevices,
+getValue, setValue, reportValueUsage) for a few devices, sends events to the registered
+callbacks, and answers our own engine and bridge methods (domovia.runloop,
+domovia.command). Methods named peer.* let a test drive and inspect it.
+
+Binds 127.0.0.1 on the given port (0: a free one) and prints "PORT <n>" when ready.
+Other modes misbehave on purpose: garbage (HTTP 200 with a body that is no XML),
+raw (bytes that are no HTTP), silent (takes the request, never answers), flood (an
+answer that never ends).
+Ends when its standard input closes (the test process is gone) or after --lifetime s.
+"""
+
+import argparse
+import os
+import socket
+import socketserver
+import sys
+import threading
+import time
+import xmlrpc.client
+from xmlrpc.server import SimpleXMLRPCRequestHandler, SimpleXMLRPCServer
+
+SWITCH = "ABC0000001"
+BUTTON = "ABC0000002"
+THERMO = "ABC0000003"
+VIRTUAL = "BidCoS-RF"
+
+
+def device(address, dtype, children):
+    return {"ADDRESS": address, "TYPE": dtype, "PARENT": "", "CHILDREN": children,
+            "FIRMWARE": "1.4", "VERSION": 12, "FLAGS": 1, "PARAMSETS": ["MASTER"]}
+
+
+def channel(parent, parent_type, index, ctype, direction):
+    return {"ADDRESS": "%s:%d" % (parent, index), "TYPE": ctype, "PARENT": parent,
+            "PARENT_TYPE": parent_type, "INDEX": index, "DIRECTION": direction,
+            "FLAGS": 1, "VERSION": 12, "CHILDREN": [], "PARAMSETS": ["MASTER", "VALUES"]}
+
+
+def descriptions():
+    out = []
+    for address, dtype, chans in (
+            (SWITCH, "HM-LC-Sw1-Pl", [("MAINTENANCE", 0), ("SWITCH", 2)]),
+            (BUTTON, "HM-PB-2-WM55", [("MAINTENANCE", 0), ("KEY", 1), ("KEY", 1)]),
+            (THERMO, "HM-CC-TC", [("MAINTENANCE", 0), ("WEATHER", 1),
+                                  ("CLIMATECONTROL_REGULATOR", 2)]),
+            (VIRTUAL, "HM-RCV-50", [("MAINTENANCE", 0), ("VIRTUAL_KEY", 1)])):
+        out.append(device(address, dtype, ["%s:%d" % (address, i) for i in range(len(chans))]))
+        for i, (ctype, direction) in enumerate(chans):
+            out.append(channel(address, dtype, i, ctype, direction))
+    return out
+
+
+# Parameter types of the values the peer keeps; only these can be set.
+WRITABLE = {"STATE": bool, "SETPOINT": float, "MODE": str}
+
+
+class Peer:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.values = {
+            SWITCH + ":0": {"UNREACH": False, "CONFIG_PENDING": False},
+            SWITCH + ":1": {"STATE": False},
+            BUTTON + ":0": {"UNREACH": False, "CONFIG_PENDING": False},
+            BUTTON + ":1": {"PRESS_SHORT": False, "PRESS_LONG": False, "INSTALL_TEST": False},
+            BUTTON + ":2": {"PRESS_SHORT": False, "PRESS_LONG": False, "INSTALL_TEST": False},
+            THERMO + ":0": {"UNREACH": False, "CONFIG_PENDING": False},
+            THERMO + ":1": {"TEMPERATURE": 21.3, "HUMIDITY": 45},
+            THERMO + ":2": {"SETPOINT": 20.0, "MODE": "AUTO"},
+            VIRTUAL + ":1": {"PRESS_SHORT": False},
+        }
+        self.registrations = {}  # callback url -> interface id
+        self.usage = {}
+        self.log = []
+
+    # --- public methods of a BidCoS interface process -------------------------------------
+
+    def init(self, url, interface_id=""):
+        if not url.startswith("http://"):
+            raise xmlrpc.client.Fault(-1, "unsupported callback url " + url)
+        if interface_id == "":
+            with self.lock:
+                self.registrations.pop(url, None)
+            return ""
+        with self.lock:
+            self.registrations[url] = interface_id
+        # Like a real service: before init answers, ask the logic layer what it knows and
+        # announce the rest. The caller is still waiting for init meanwhile.
+        try:
+            proxy = callback_proxy(url)
+            self.log.append("listMethods:" + ",".join(proxy.system.listMethods()))
+            known = proxy.listDevices(interface_id)
+            self.log.append("listDevices:%d" % len(known))
+            proxy.newDevices(interface_id, descriptions())
+            self.log.append("newDevices:ok")
+        except Exception as e:  # the registration stands; the log tells the test
+            self.log.append("callback error:%s" % e)
+        threading.Thread(target=self.greet, args=(url, interface_id), daemon=True).start()
+        return ""
+
+    def greet(self, url, interface_id):
+        """Events a freshly registered logic layer sees: a key press, then a batch."""
+        time.sleep(0.3)
+        try:
+            proxy = callback_proxy(url)
+            proxy.event(interface_id, BUTTON + ":1", "PRESS_SHORT", True)
+            batch = xmlrpc.client.MultiCall(proxy)
+            batch.event(interface_id, BUTTON + ":0", "CONFIG_PENDING", True)
+            batch.event(interface_id, BUTTON + ":2", "INSTALL_TEST", True)
+            self.log.append("greet:" + ",".join(repr(r) for r in batch()))
+        except Exception as e:
+            self.log.append("greet error:%s" % e)
+
+    def listDevices(self):
+        return descriptions()
+
+    def getValue(self, address, key):
+        with self.lock:
+            if address not in self.values:
+                raise xmlrpc.client.Fault(-2, "Unknown instance")
+            if key not in self.values[address]:
+                raise xmlrpc.client.Fault(-5, "Unknown parameter value")
+            return self.values[address][key]
+
+    def setValue(self, address, key, value):
+        with self.lock:
+            if address not in self.values:
+                raise xmlrpc.client.Fault(-2, "Unknown instance")
+            if key not in self.values[address] or key not in WRITABLE:
+                raise xmlrpc.client.Fault(-5, "Unknown parameter value")
+            wanted = WRITABLE[key]
+            if wanted is float and type(value) is int:
+                value = float(value)
+            if type(value) is not wanted:
+                raise xmlrpc.client.Fault(-1, "wrong type for " + key)
+            self.values[address][key] = value
+        return ""
+
+    def reportValueUsage(self, address, key, count):
+        with self.lock:
+            if address not in self.values:
+                raise xmlrpc.client.Fault(-2, "Unknown instance")
+            if key not in ("PRESS", "PRESS_SHORT", "PRESS_LONG") or not address.startswith(BUTTON):
+                return False
+            self.usage[address + "/" + key] = count
+            return True
+
+    # --- our own engine and bridge methods ------------------------------------------------
+
+    def runloop(self, command):
+        if command == 10:
+            return "Runloop 4.0 (Testpeer)"
+        if command == 300:
+            return "OK"
+        raise xmlrpc.client.Fault(-32602, "unknown runloop command %d" % command)
+
+    def command(self, command):
+        if command == "IFCOUNT":
+            return 2
+        if command == "ENDPGM":
+            # Answer first, then end like a bridge does.
+            threading.Timer(0.2, lambda: os._exit(0)).start()
+            return 1
+        raise xmlrpc.client.Fault(-32602, "unknown command " + command)
+
+    # --- test control ---------------------------------------------------------------------
+
+    def trigger(self, address, key, value):
+        """Sends one event to every registered callback; returns how many took it."""
+        with self.lock:
+            targets = list(self.registrations.items())
+        delivered = 0
+        for url, interface_id in targets:
+            try:
+                callback_proxy(url).event(interface_id, address, key, value)
+                delivered += 1
+            except Exception as e:
+                self.log.append("trigger error:%s" % e)
+        return delivered
+
+    def get_registrations(self):
+        with self.lock:
+            return [[url, i] for url, i in self.registrations.items()]
+
+    def get_log(self):
+        return list(self.log)
+
+    def get_usage(self):
+        with self.lock:
+            return dict(self.usage)
+
+
+class TimeoutTransport(xmlrpc.client.Transport):
+    def make_connection(self, host):
+        conn = super().make_connection(host)
+        conn.timeout = 5
+        return conn
+
+
+def callback_proxy(url):
+    return xmlrpc.client.ServerProxy(url, transport=TimeoutTransport(), allow_none=False)
+
+
+class Handler(SimpleXMLRPCRequestHandler):
+    rpc_paths = ("/", "/RPC2")
+
+    def log_message(self, *args):
+        pass
+
+
+class ThreadedServer(socketserver.ThreadingMixIn, SimpleXMLRPCServer):
+    daemon_threads = True
+
+
+def serve_normal(port):
+    server = ThreadedServer(("127.0.0.1", port), requestHandler=Handler, logRequests=False,
+                            allow_none=False)
+    peer = Peer()
+    for name in ("init", "listDevices", "getValue", "setValue", "reportValueUsage"):
+        server.register_function(getattr(peer, name), name)
+    server.register_function(peer.runloop, "domovia.runloop")
+    server.register_function(peer.command, "domovia.command")
+    server.register_function(peer.trigger, "peer.trigger")
+    server.register_function(peer.get_registrations, "peer.registrations")
+    server.register_function(peer.get_log, "peer.log")
+    server.register_function(peer.get_usage, "peer.usage")
+    server.register_introspection_functions()
+    server.register_multicall_functions()
+    return server
+
+
+class Misbehaving(socketserver.BaseRequestHandler):
+    mode = "garbage"
+
+    def handle(self):
+        self.request.settimeout(30)
+        try:
+            self.request.recv(65536)
+        except OSError:
+            return
+        if self.mode == "garbage":
+            body = b"<methodResponse><params><param><value><int>1</int></value></params>\x00<<"
+            self.request.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                                 b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        elif self.mode == "raw":
+            self.request.sendall(b"\x16\x03\x01\x00\xa5 this is not HTTP at all\r\n\r\n")
+        elif self.mode == "silent":
+            time.sleep(30)
+        elif self.mode == "flood":
+            try:
+                self.request.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n"
+                                     b"<?xml version='1.0'?><methodResponse><params><param>"
+                                     b"<value><string>")
+                chunk = b"A" * 65536
+                for _ in range(2048):  # 128 MiB at most
+                    self.request.sendall(chunk)
+            except OSError:
+                pass
+
+
+class ThreadedTcp(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--mode", default="normal",
+                        choices=("normal", "garbage", "raw", "silent", "flood"))
+    parser.add_argument("--lifetime", type=float, default=300)
+    args = parser.parse_args()
+
+    if args.mode == "normal":
+        server = serve_normal(args.port)
+    else:
+        Misbehaving.mode = args.mode
+        server = ThreadedTcp(("127.0.0.1", args.port), Misbehaving)
+    port = server.server_address[1]
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORT %d" % port, flush=True)
+
+    def watch_stdin():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    time.sleep(args.lifetime)
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
