@@ -73,6 +73,7 @@ struct TEinstData
     bool HardwareDisabled = false; // "DISABLEHDW"
     bool OtherExecIP = false;      // "OEXEC"
     QString ComPort;               // "COMPORT"
+    QString ServiceUnit = QStringLiteral("bidcos.service"); // "SERVICEUNIT": the BidCoS service
     bool SaveSPGOnCent = false;    // "SAVESPGCENT"
 
     // Kept here but stored with the project.

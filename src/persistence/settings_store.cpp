@@ -331,6 +331,8 @@ void SettingsStore::ReadSettings(Project &project)
     e.HardwareDisabled = conn.boolean(QStringLiteral("DISABLEHDW"), false);
     e.OtherExecIP = conn.boolean(QStringLiteral("OEXEC"), false);
     e.ComPort = conn.str(QStringLiteral("COMPORT"));
+    // Our own value: the systemd unit of the BidCoS service.
+    e.ServiceUnit = conn.str(QStringLiteral("SERVICEUNIT"), QStringLiteral("bidcos.service")).trimmed();
     m_user->remove(kOldSuite);
     m_user->sync();
 }
@@ -465,6 +467,7 @@ void SettingsStore::WriteConnectionSettings(Project &project)
     conn.set(QStringLiteral("OEXEC"), e.OtherExecIP);
     if (!e.ComPort.isEmpty())
         conn.set(QStringLiteral("COMPORT"), e.ComPort);
+    conn.set(QStringLiteral("SERVICEUNIT"), e.ServiceUnit);
 
     Key shared(m_user.get(), kShared);
     shared.set(QStringLiteral("SAVEEXEVALS"), e.SaveExeFile);

@@ -73,6 +73,7 @@ private Q_SLOTS:
         QCOMPARE(e.SpeechRate, 1);
         QCOMPARE(e.LoadFile, QString());
         QCOMPARE(e.HardwareFamilies, QStringLiteral("FHZ;HM;"));
+        QCOMPARE(e.ServiceUnit, QStringLiteral("bidcos.service"));
         QCOMPARE(p.SunData.Longitude, 10.5);
         QCOMPARE(p.SunData.Latitude, 51.5);
         QCOMPARE(p.SunData.SunsetLatest, QStringLiteral("  :  :  "));
@@ -133,6 +134,7 @@ private Q_SLOTS:
         e.DelObjTTPC = e.DelMacTTPC = e.DelPsiTTPC = false;
         e.LocalHost = false;
         e.ComPort = QStringLiteral("/dev/ttyUSB1");
+        e.ServiceUnit = QStringLiteral("homematic-rfd.service");
         p.ProjectData.SysLog = true;
         p.ProjectData.HistoryLevel = 2;
         p.SunData = TSunData{7.25, 50.75, 10, -5, QStringLiteral("05:30:00"), QStringLiteral("07:00:00"),
@@ -195,6 +197,7 @@ private Q_SLOTS:
         QVERIFY(!r.DelObjTTPC && !r.DelMacTTPC && !r.DelPsiTTPC);
         QVERIFY(!r.LocalHost && r.LocalHostStored);
         QCOMPARE(r.ComPort, e.ComPort);
+        QCOMPARE(r.ServiceUnit, e.ServiceUnit);
         QVERIFY(q.ProjectData.SysLog);
         QCOMPARE(q.ProjectData.HistoryLevel, 2);
         QCOMPARE(q.SunData.PostalCode, QStringLiteral("34117"));
