@@ -8,6 +8,7 @@
 #include "persistence/definition_files.h"
 #include "persistence/line_coding.h"
 #include "persistence/safe_file.h"
+#include "shell/compile_workflow.h"
 #include "persistence/project_reader.h"
 #include "persistence/project_writer.h"
 #include "model/prompter.h"
@@ -41,6 +42,7 @@ int usage()
                        "       domovia-cli roundtrip EIN AUS\n"
                        "       domovia-cli generate --objects N [--seed S] AUS\n"
                        "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM\n"
+                       "       domovia-cli compile DATEI\n"
                        "       domovia-cli hm-devices HOST PORT\n"
                        "       domovia-cli hm-listen HOST PORT OWNIP OWNPORT SEKUNDEN"));
     return 2;
@@ -167,6 +169,43 @@ int codeDefinitions(const QString &source, const QString &target)
     return 0;
 }
 
+// The compile workflow's windows on a console: messages go to standard error, the object
+// dialog is not opened but remembered by the workflow.
+class ConsoleCompileUi : public CompileUi
+{
+public:
+    void showMessage(const QString &text, bool, int) override { err(text); }
+    void showMessageList() override {}
+    void openObject(TPSObj &, const TDefStart &) override {}
+};
+
+int compile(const QString &path)
+{
+    ScriptedPrompter prompter;
+    Project &project = freshProject();
+    prepare(project, prompter);
+    const bool loaded = ReadProject(project, path);
+    for (const QString &t : prompter.texts())
+        out(t);
+    if (!loaded)
+        return 1;
+    prompter.clear();
+    ErrorLog log;
+    ConsoleCompileUi ui;
+    // The workstation's settings stay out of it: the code file goes beside the project, and
+    // no other program is told about it.
+    CompileSettings settings = CompileSettingsOf(project.EinstData);
+    CompileWorkflow workflow(project, log, ui, settings);
+    const bool ok = workflow.Compile(CompileMode::Run);
+    for (const QString &t : prompter.texts())
+        out(t);
+    for (const QString &line : log.lines())
+        out(line);
+    if (const auto &located = workflow.located())
+        out(QStringLiteral("Objekt %1 Zeile %2: %3").arg(located->object).arg(located->row).arg(located->msg));
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -188,6 +227,8 @@ int main(int argc, char *argv[])
         return HmDevices(args.mid(1));
     if (cmd == QLatin1String("hm-listen") && args.size() == 6)
         return HmListen(args.mid(1));
+    if (cmd == QLatin1String("compile") && args.size() == 2)
+        return compile(args[1]);
     if (cmd == QLatin1String("code-definitions") && args.size() == 3)
         return codeDefinitions(args[1], args[2]);
     return usage();

@@ -70,3 +70,20 @@ run(1 ${CLI} roundtrip ${WORK}/fremd.SPG ${WORK}/nie.SPG)
 if(EXISTS ${WORK}/nie.SPG)
     message(FATAL_ERROR "roundtrip wrote a file although loading failed")
 endif()
+
+# Compiling with the real compiler program: a generated project compiles, a program with an
+# unknown object is located in its object and line.
+run(0 ${CLI} compile ${WORK}/gen.SPG)
+if(NOT LAST_OUT MATCHES "^SUCCESS\n" OR NOT EXISTS ${WORK}/gen.CEP)
+    message(FATAL_ERROR "compile of the generated project: ${LAST_OUT}")
+endif()
+file(WRITE ${WORK}/fehler.SPG
+    ".\r\nDomoviaNX\r\n@Object=Lampe\r\nOK=U\r\nON=1\r\n*P=Flurlicht einschalten\r\n*P=Gartenlicht einschalten\r\n@C\r\n"
+    "@Object=Flurlicht\r\nOK=U\r\nOT=Licht\r\nOTI=Licht;1Z:aus;1V:B0;2Z:an;2V:B1\r\nON=2\r\n@C\r\n")
+run(1 ${CLI} compile ${WORK}/fehler.SPG)
+if(NOT LAST_OUT MATCHES "ERROR 201;Objekt:LAMPE;Zeile :2;[^\n]*Objektname nicht gefunden" OR NOT LAST_OUT MATCHES "\nObjekt Lampe Zeile 2: [^\n]*Gartenlicht[^\n]*\n$")
+    message(FATAL_ERROR "compile of a faulty program: ${LAST_OUT}")
+endif()
+if(EXISTS ${WORK}/fehler.CEP)
+    message(FATAL_ERROR "a faulty project got a code file")
+endif()

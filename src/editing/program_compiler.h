@@ -1,0 +1,59 @@
+#pragma once
+// The compiler behind DYCompile: it checks every object's program, the time tables, the
+// presence simulation and the project's macro settings, and turns a faultless project into
+// execution code (format in docs/ausfuehrungscode.md). It finds every fault it can: one
+// per statement line, all lines of all objects. Output depends on the project only, so
+// the same project always gives the same code.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Project;
+
+/// The sections of the work file that only the compiler reads (the project reader skips
+/// them): they carry what the model does not keep.
+struct CompilerSections
+{
+    QStringList typeDefs; // "@TYPEDEF" lines: "kind;1Z:name;...;MAX=n"
+    QString hardware; // value of "HDWIP="
+    QStringList sun; // "@SUN" lines, "KEY=value"
+    QStringList mail; // lines of the mail block between "&MD" and "&END"
+};
+
+/// Picks the compiler-only sections out of the decoded lines of a work file.
+CompilerSections ScanCompilerSections(const QStringList &lines);
+
+/// One fault. A located fault belongs to a statement line of an object: the workstation
+/// opens that object at row (the program text's line number of a manual line, 0 for menu
+/// and generated lines).
+struct CompileMessage
+{
+    int code = 0;
+    QString object; // name as in the project; the listing writes it in upper case
+    int row = -1; // -1: no row
+    QString text;
+    QString exp;
+    bool located = false;
+};
+
+struct CompileOutput
+{
+    QList<CompileMessage> errors;
+    QStringList code; // lines of the code file, without its closing line; empty on errors
+    int objects = 0;
+    int instructions = 0;
+};
+
+/// Compiles the project. sections may be empty: the type definitions then come from the
+/// project's own type list.
+CompileOutput CompileProject(const Project &project, const CompilerSections &sections);
+
+/// The listing line of one fault, in the forms the workstation reads.
+QString ListingLine(const CompileMessage &message);
+
+/// The code file's closing line over the lines before it: "ENDE;count;sum".
+QString CodeEndLine(const QStringList &code);
+
+/// Version of the execution-code format written in the code file's first line.
+inline constexpr int kExecutionCodeVersion = 1;
