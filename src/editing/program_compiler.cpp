@@ -1,5 +1,6 @@
 #include "editing/program_compiler.h"
 
+#include "editing/statement_builders.h"
 #include "editing/statement_language.h"
 #include "editing/statement_parser.h"
 #include "model/fields.h"
@@ -58,7 +59,8 @@ QString num(double v)
 }
 
 // Text of a listing field: a ";" would end the field early, control characters have no
-// place in a listing line.
+// place in a listing line, and the workstation takes the first key or error code it finds
+// in the line, so a key typed in a statement gets a blank before its colon.
 QString listingField(const QString &text)
 {
     QString out = text;
@@ -67,6 +69,10 @@ QString listingField(const QString &text)
             c = QLatin1Char(',');
         else if (c.unicode() < 0x20)
             c = QLatin1Char(' ');
+    }
+    for (const char *key : { "OBJECT", "ROW", "TEXT", "EXP", "ERROR" }) {
+        const QString k = QString::fromLatin1(key);
+        out.replace(k + QLatin1Char(':'), k + QStringLiteral(" :"));
     }
     return out;
 }
@@ -530,7 +536,11 @@ private:
         case VType::State: {
             if (!isText)
                 return fail(kWrongType, lit);
-            const int i = int(t.states.indexOf(lit.text));
+            int i = int(t.states.indexOf(lit.text));
+            // Menu lines carry a state's blanks as "_".
+            for (int k = 0; i < 0 && k < t.states.size(); ++k)
+                if (StatementName(t.states[k]) == lit.text)
+                    i = k;
             if (i < 0)
                 return fail(kConstantNotAllowed, lit); // a state the object does not have
             out.rpn = QStringLiteral("S:%1").arg(i);

@@ -1031,8 +1031,29 @@ ParseResult ParseStatement(const QString &line, const NameCheck &known, bool gen
         if (!phrase(ph.text))
             continue;
         s.kind = ph.kind;
-        if (!lex(phraseLength(ph.text)))
+        // The menu forms put a path or a mail text between ("...") as it was typed, inner
+        // quotes included; such a line is a text even where it is no expression.
+        const auto quotedArgument = [&]() {
+            const qsizetype n = phraseLength(ph.text);
+            const QString rest = line.trimmed().mid(n).trimmed();
+            if (rest.size() < 4 || !rest.startsWith(QLatin1String("(\""))
+                || !rest.endsWith(QLatin1String("\")")))
+                return false;
+            auto e = std::make_unique<Expr>();
+            e->kind = Expr::Kind::Text;
+            e->text = rest.mid(2, rest.size() - 4);
+            e->pos = n;
+            e->end = text.size();
+            s.value = std::move(e);
+            r.code = kOk;
+            r.exp.clear();
+            return true;
+        };
+        if (!lex(phraseLength(ph.text))) {
+            if (ph.parenthesised)
+                quotedArgument();
             return r;
+        }
         if (ph.parenthesised) {
             const Token &open = p.peek();
             if (open.kind != Token::LParen) {
@@ -1041,14 +1062,14 @@ ParseResult ParseStatement(const QString &line, const NameCheck &known, bool gen
             }
             p.next();
             s.value = p.parseExpr();
-            if (!s.value)
-                return finish();
-            if (p.peek().kind != Token::RParen) {
+            if (s.value && p.peek().kind != Token::RParen)
                 p.fail(kCloseParenExpected, p.restFrom(open));
-                return finish();
+            else if (s.value) {
+                p.next();
+                p.endHere();
             }
-            p.next();
-            p.endHere();
+            if (p.code() != kOk && quotedArgument())
+                return r;
         } else {
             s.target = p.parseTarget();
             if (s.target)

@@ -66,6 +66,9 @@ QString WriteErrorLogFile(
 {
     QString stamp = ErrorLog::timeStamp(now);
     stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
+    // A date written with slashes would name folders instead of one file.
+    stamp.replace(QLatin1Char('/'), QLatin1Char('_'));
+    stamp.replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString path
         = QDir(folder).filePath(QStringLiteral("MsgError_") + stamp + QStringLiteral(".log"));
     QString content;

@@ -112,6 +112,46 @@ private Q_SLOTS:
                         + u" SUB"_qs }));
     }
 
+    // Lines exactly as the dialogs build them from what the user chose or typed: a state
+    // with a blank (written with "_"), quotes inside a mail text or a path.
+    void dialogLinesCompile_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("instruction");
+        const QString rollo = u"O:%1"_qs;
+        QTest::newRow("drive to a state with a blank")
+            << BuildDriveTo(u"Rollo"_qs, u"halb offen"_qs) << u";ZUSTAND;"_qs + rollo + u";S:2"_qs;
+        QTest::newRow("condition on a state with a blank") << BuildCondition(
+            u"Rollo ist gleich \"halb_offen\""_qs) << u";WENN;"_qs + rollo + u" S:2 EQ;"_qs;
+        QTest::newRow("mail text with quotes")
+            << BuildSendMail(u"x@y.de"_qs, { u"Die \"Haustür\" ist offen"_qs })
+            << u";MAIL;T:x@y.de,Die%20%22Haustür%22%20ist%20offen"_qs;
+        QTest::newRow("mail text with one quote") << BuildSendMail(u"x@y.de"_qs,
+            { u"Rohr 2\" // dicht"_qs }) << u";MAIL;T:x@y.de,Rohr%202%22%20//%20dicht"_qs;
+        QTest::newRow("path with a quote") << BuildPlayWave(u"C:\\Gong \"laut\".wav"_qs)
+                                           << u";WAVE;T:C:\\Gong%20%22laut%22.wav"_qs;
+    }
+    void dialogLinesCompile()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, instruction);
+        Project p;
+        house::build(p);
+        TPSObj *rollo = p.ObjList.find(u"Rollo"_qs);
+        rollo->TypInfo
+            = u"Rolllade;1Z:oben;1V:B30;2Z:halb zu;2V:B5;3Z:halb offen;3V:B10;4Z:unten;4V:B22"_qs;
+        QStringList lines = { menu(line) };
+        if (line.startsWith(u"wenn"_qs))
+            lines << menu(BuildBlockEnd());
+        p.ObjList.find(u"Nacht"_qs)->AnwList = lines;
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const QString expected = instruction.contains(u"%1"_qs)
+            ? instruction.arg(p.ObjList.indexOf(u"Rollo"_qs))
+            : instruction;
+        QVERIFY2(out.code.join(QLatin1Char('\n')).contains(expected), qPrintable(expected));
+    }
+
     // One small program per listing code; row, text and expression as the workstation
     // receives them.
     void faults_data()
@@ -161,6 +201,10 @@ private Q_SLOTS:
         QTest::newRow("221 operator missing")
             << QStringList { t(u"Zaehler:=3 4") }
             << u"SYNTAX ERROR;ERROR 221;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=3 4;EXP:4;"_qs;
+        // Keys and codes typed in a statement must not pass for the line's own.
+        QTest::newRow("220 keys in the text") << QStringList {
+            t(u"Anzeige:=\"EXP:x ERROR:250 ROW:3\" +")
+        } << u"SYNTAX ERROR;ERROR 220;OBJECT:NACHT;ROW:1;TEXT:Anzeige:=\"EXP :x ERROR :250 ROW :3\" +;EXP:+;"_qs;
         QTest::newRow("222 bracket not closed")
             << QStringList { t(u"Zaehler:=(3 + 4") }
             << u"SYNTAX ERROR;ERROR 222;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=(3 + 4;EXP:(3 + 4;"_qs;

@@ -408,6 +408,14 @@ private Q_SLOTS:
         QCOMPARE(
             ansi::decode(g.readAll()), u"2\r\n3\r\n4\r\n5\r\n6\r\n24.12.24 18:05:10 >x\r\n"_qs);
 
+        // A locale that writes dates with slashes still gives one file in the folder.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString slashed = WriteErrorLogFile(m_dir.path(), log, u"y"_qs, now);
+        testsupport::pinGermanLocale();
+        QVERIFY(!slashed.isEmpty());
+        QCOMPARE(QFileInfo(slashed).absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
+        QVERIFY(QFileInfo(slashed).fileName().startsWith(u"MsgError_12_24_24"_qs));
+
         HandleUnexpectedError(prompter, log, path(u"fehlt"_qs), u"TMainF"_qs, u"Fehler"_qs);
         QCOMPARE(prompter.texts(), QStringList { UnexpectedErrorText(u"TMainF"_qs, u"Fehler"_qs) });
     }
