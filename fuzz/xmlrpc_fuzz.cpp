@@ -73,7 +73,8 @@ void callback(ComLibrary &lib, QByteArrayView in)
 {
     xmlrpc::Response r;
     QString error;
-    check(xmlrpc::parseResponse(lib.handleCallback(in), r, error));
+    check(xmlrpc::parseResponse(
+        lib.handleCallback(in, QHostAddress(QHostAddress::LocalHost)), r, error));
     xmlrpc::Request request;
     if (xmlrpc::parseRequest(in, request, error) && request.method == u"event") {
         QString entry;

@@ -5,10 +5,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -131,6 +133,33 @@ bool callbackHttpUrl(const QString &url, QString &out)
     return true;
 }
 
+// IPv4 addresses that arrive in IPv6 form compare as IPv4.
+QHostAddress plainAddress(const QHostAddress &a)
+{
+    bool v4 = false;
+    const quint32 ipv4 = a.protocol() == QAbstractSocket::IPv6Protocol ? a.toIPv4Address(&v4) : 0;
+    return v4 ? QHostAddress(ipv4) : a;
+}
+
+bool isThisMachine(const QHostAddress &a)
+{
+    if (a.isLoopback())
+        return true;
+    const auto own = QNetworkInterface::allAddresses();
+    return std::any_of(own.cbegin(), own.cend(),
+        [&a](const QHostAddress &o) { return plainAddress(o) == a; });
+}
+
+// A service on this PC may call back from any of its addresses, whichever it was reached by.
+bool isSameHost(const QHostAddress &sender, const QHostAddress &registered)
+{
+    const QHostAddress s = plainAddress(sender);
+    const QHostAddress r = plainAddress(registered);
+    if (s.isNull() || r.isNull())
+        return false;
+    return s == r || (isThisMachine(s) && isThisMachine(r));
+}
+
 void writeBuffer(QByteArray &buffer, qsizetype capacity, const QByteArray &text)
 {
     const qsizetype n = qMin(text.size(), capacity - 1);
@@ -145,6 +174,7 @@ void writeBuffer(QByteArray &buffer, qsizetype capacity, const QByteArray &text)
 struct ComLibrary::Connection
 {
     xmlrpc::HttpMessageReader reader { xmlrpc::HttpMessageReader::Kind::Request, kMaxRequestBytes };
+    QHostAddress peer;
     bool answered = false;
 };
 
@@ -162,15 +192,20 @@ ComLibrary::~ComLibrary()
 void ComLibrary::setOwnAddress(const QString &address)
 {
     const QString a = address.trimmed();
-    if (a.isEmpty() || a.compare(u"localhost", Qt::CaseInsensitive) == 0)
+    if (a.isEmpty() || a.compare(u"localhost", Qt::CaseInsensitive) == 0) {
         m_ownAddress = QHostAddress(QHostAddress::LocalHost);
-    else
-        m_ownAddress = QHostAddress(a); // null when not an address: the server will not start
+        return;
+    }
+    // Null when not one address of this PC: the server will not start.
+    const QHostAddress own = plainAddress(QHostAddress(a));
+    const bool wildcard = own == QHostAddress(QHostAddress::AnyIPv4)
+        || own == QHostAddress(QHostAddress::AnyIPv6) || own == QHostAddress(QHostAddress::Any);
+    m_ownAddress = wildcard ? QHostAddress() : own;
 }
 
 void ComLibrary::setCallTimeout(int ms)
 {
-    m_timeoutMs = qMax(1, ms);
+    m_timeoutMs = qBound(1, ms, kMaxTimeoutMs);
 }
 
 int ComLibrary::fail(int code, const QString &text)
@@ -180,10 +215,11 @@ int ComLibrary::fail(int code, const QString &text)
 }
 
 int ComLibrary::remoteCall(const QString &host, int port, const QString &method,
-    const QVariantList &params, QVariant &value, int timeoutMs, qint64 maxAnswerBytes)
+    const QVariantList &params, QVariant &value, int timeoutMs, qint64 maxAnswerBytes,
+    const std::function<void(const QHostAddress &)> &onConnected)
 {
     const xmlrpc::CallResult r
-        = xmlrpc::call(host, port, method, params, timeoutMs, maxAnswerBytes);
+        = xmlrpc::call(host, port, method, params, timeoutMs, maxAnswerBytes, onConnected);
     switch (r.status) {
     case xmlrpc::CallResult::Status::Ok:
         value = r.value;
@@ -244,7 +280,9 @@ void ComLibrary::acceptConnections()
             s->deleteLater();
             continue;
         }
-        m_connections.insert(s, new Connection);
+        auto *c = new Connection;
+        c->peer = s->peerAddress();
+        m_connections.insert(s, c);
         s->setReadBufferSize(64 * 1024);
         // A peer that neither finishes its request nor takes the answer is cut off.
         auto *deadline = new QTimer(s);
@@ -275,7 +313,7 @@ void ComLibrary::readConnection(QTcpSocket *socket)
             if (c->reader.method() != "POST")
                 respond(socket, 405, "text/plain", "only POST is served");
             else
-                respond(socket, 200, "text/xml", handleCallback(c->reader.body()));
+                respond(socket, 200, "text/xml", handleCallback(c->reader.body(), c->peer));
         }
     }
 }
@@ -310,7 +348,7 @@ void ComLibrary::closeConnection(QTcpSocket *socket)
     socket->deleteLater();
 }
 
-QByteArray ComLibrary::handleCallback(QByteArrayView requestBody)
+QByteArray ComLibrary::handleCallback(QByteArrayView requestBody, const QHostAddress &sender)
 {
     xmlrpc::Request request;
     QString error;
@@ -319,12 +357,12 @@ QByteArray ComLibrary::handleCallback(QByteArrayView requestBody)
             xmlrpc::ParseError, QStringLiteral("malformed request: ") + error);
     int code = 0;
     QString text;
-    const QVariant result = dispatch(request.method, request.params, false, code, text);
+    const QVariant result = dispatch(request.method, request.params, false, sender, code, text);
     return code != 0 ? xmlrpc::writeFault(code, text) : xmlrpc::writeResponse(result);
 }
 
 QVariant ComLibrary::dispatch(const QString &method, const QVariantList &params, bool nested,
-    int &faultCode, QString &faultText)
+    const QHostAddress &sender, int &faultCode, QString &faultText)
 {
     const auto invalid = [&](const QString &why) {
         faultCode = xmlrpc::InvalidParams;
@@ -335,9 +373,10 @@ QVariant ComLibrary::dispatch(const QString &method, const QVariantList &params,
         QString entry, why;
         if (!FormatEventEntry(params, entry, why))
             return invalid(why);
-        if (!m_interfaces.contains(params[0].toString())) {
+        const auto reg = m_interfaces.constFind(params[0].toString());
+        if (reg == m_interfaces.cend() || !isSameHost(sender, reg->peer)) {
             faultCode = -1;
-            faultText = QStringLiteral("event: unknown interface id");
+            faultText = QStringLiteral("event: interface id not registered by this host");
             return {};
         }
         appendEvent(entry);
@@ -365,7 +404,7 @@ QVariant ComLibrary::dispatch(const QString &method, const QVariantList &params,
             }
             int code = 0;
             QString text;
-            const QVariant r = dispatch(name.toString(), args.toList(), true, code, text);
+            const QVariant r = dispatch(name.toString(), args.toList(), true, sender, code, text);
             results.append(code != 0 ? faultStruct(code, text) : QVariant(QVariantList { r }));
         }
         return results;
@@ -503,7 +542,7 @@ int ComLibrary::InitInterface(
         if (r < 0)
             return r;
         for (auto it = m_interfaces.begin(); it != m_interfaces.end();) {
-            if (it.value() == endpoint)
+            if (it->endpoint == endpoint)
                 it = m_interfaces.erase(it);
             else
                 ++it;
@@ -514,10 +553,14 @@ int ComLibrary::InitInterface(
         return fail(kBadArgument, QStringLiteral("invalid interface id"));
     // A service may send events (and ask for our devices) before init has answered.
     const bool wasKnown = m_interfaces.contains(interfaceId);
-    const QString before = m_interfaces.value(interfaceId);
-    m_interfaces.insert(interfaceId, endpoint);
+    const Registration before = m_interfaces.value(interfaceId);
+    m_interfaces.insert(interfaceId, { endpoint, QHostAddress() });
     const int r = remoteCall(host, port, QStringLiteral("init"), { url, interfaceId }, answer,
-        m_timeoutMs, kMaxAnswerBytes);
+        m_timeoutMs, kMaxAnswerBytes, [this, interfaceId](const QHostAddress &peer) {
+            const auto it = m_interfaces.find(interfaceId);
+            if (it != m_interfaces.end())
+                it->peer = peer;
+        });
     if (r < 0) {
         if (wasKnown)
             m_interfaces.insert(interfaceId, before);

@@ -18,6 +18,8 @@
 #include <QTcpServer>
 #include <QVariant>
 
+#include <functional>
+
 class QTcpSocket;
 
 class ComLibrary : public QObject
@@ -50,14 +52,17 @@ public:
     static constexpr int kFloat = 4;
 
     static constexpr int kDefaultTimeoutMs = 5000;
+    static constexpr int kMaxTimeoutMs = 600000;
 
     explicit ComLibrary(QObject *parent = nullptr);
     ~ComLibrary() override;
 
     /// This PC's address: the only one the callback server listens on. Empty means the loopback
-    /// address. Takes effect at the next StartXMLServer.
+    /// address; a wildcard address ("0.0.0.0", "::") is refused: the server will not start.
+    /// Takes effect at the next StartXMLServer.
     void setOwnAddress(const QString &address);
-    /// Time-out of every call in ms (listing devices may take four times as long).
+    /// Time-out of every call in ms, 1 to kMaxTimeoutMs (listing devices may take four times
+    /// as long).
     void setCallTimeout(int ms);
     int callTimeout() const { return m_timeoutMs; }
     /// English description of the last failure, for logs and the command-line tool.
@@ -105,11 +110,13 @@ public:
     int Command(const QString &command, const QString &host, int port);
 
     /// Ids registered through InitInterface and not yet unregistered: events are accepted for
-    /// these only.
+    /// these only, and only from the host each was registered with (this PC's own addresses
+    /// count as one host).
     QStringList registeredInterfaces() const { return m_interfaces.keys(); }
 
-    /// Answers one request body of the callback server (the XML-RPC response body).
-    QByteArray handleCallback(QByteArrayView requestBody);
+    /// Answers one request body of the callback server (the XML-RPC response body); sender is
+    /// the address the request came from.
+    QByteArray handleCallback(QByteArrayView requestBody, const QHostAddress &sender);
 
     /// The text of a buffer up to its first zero byte.
     static QString bufferText(const QByteArray &buffer);
@@ -130,17 +137,23 @@ signals:
 
 private:
     struct Connection;
+    struct Registration
+    {
+        QString endpoint; // "host:port" as the caller named it
+        QHostAddress peer; // the address the registration went to
+    };
 
     int fail(int code, const QString &text);
     int remoteCall(const QString &host, int port, const QString &method, const QVariantList &params,
-        QVariant &value, int timeoutMs, qint64 maxAnswerBytes);
+        QVariant &value, int timeoutMs, qint64 maxAnswerBytes,
+        const std::function<void(const QHostAddress &)> &onConnected = {});
     void acceptConnections();
     void readConnection(QTcpSocket *socket);
     void closeConnection(QTcpSocket *socket);
     void respond(
         QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
     QVariant dispatch(const QString &method, const QVariantList &params, bool nested,
-        int &faultCode, QString &faultText);
+        const QHostAddress &sender, int &faultCode, QString &faultText);
     void appendEvent(const QString &entry);
     void announceSoon();
 
@@ -152,7 +165,7 @@ private:
     bool m_announceQueued = false;
     QList<QByteArray> m_pending; // event entries not yet taken by GetEventBuffer
     qsizetype m_pendingBytes = 0;
-    QHash<QString, QString> m_interfaces; // id -> "host:port" it is registered with
+    QHash<QString, Registration> m_interfaces; // by interface id
     int m_timeoutMs = kDefaultTimeoutMs;
     QString m_lastError;
 

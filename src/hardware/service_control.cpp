@@ -86,9 +86,14 @@ bool ServiceControl::run(const QStringList &arguments, int timeoutMs, QByteArray
 
 int ServiceControl::GetServiceState()
 {
+    return queryState(kCommandTimeoutMs);
+}
+
+int ServiceControl::queryState(int timeoutMs)
+{
     QByteArray out;
     if (!run({ QStringLiteral("show"), QStringLiteral("--property=LoadState,ActiveState") },
-            kCommandTimeoutMs, &out))
+            timeoutMs, &out))
         return kUnknown;
     QByteArray load, active;
     for (const QByteArray &line : out.split('\n')) {
@@ -120,11 +125,13 @@ bool ServiceControl::waitForState(int first, int second)
 {
     const QDeadlineTimer deadline(kWaitLimitMs);
     for (;;) {
-        const int state = GetServiceState();
-        if (state == first || state == second)
-            return true;
+        // A slow query must not stretch the wait, nor count after it.
+        const int state = queryState(
+            int(qBound<qint64>(1, deadline.remainingTime(), qint64(kCommandTimeoutMs))));
         if (deadline.hasExpired())
             break;
+        if (state == first || state == second)
+            return true;
         waitWithoutFreezing(
             int(qMin<qint64>(kPollIntervalMs, qMax<qint64>(1, deadline.remainingTime()))));
     }

@@ -41,6 +41,7 @@ public:
 
 private:
     bool run(const QStringList &arguments, int timeoutMs, QByteArray *output = nullptr);
+    int queryState(int timeoutMs);
     bool waitForState(int first, int second);
 
     QString m_unit;

@@ -911,7 +911,8 @@ void HttpMessageReader::feedChunked(QByteArrayView bytes)
 // ---------------------------------------------------------------------------------------------
 
 CallResult call(const QString &host, int port, const QString &method, const QVariantList &params,
-    int timeoutMs, qint64 maxAnswerBytes)
+    int timeoutMs, qint64 maxAnswerBytes,
+    const std::function<void(const QHostAddress &)> &onConnected)
 {
     CallResult result;
     if (host.trimmed().isEmpty() || port < 1 || port > 65535) {
@@ -949,7 +950,11 @@ CallResult call(const QString &host, int port, const QString &method, const QVar
             reader.feed(piece);
         }
     };
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] { socket.write(request); });
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
+        if (onConnected)
+            onConnected(socket.peerAddress());
+        socket.write(request);
+    });
     QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
         take();
         if (reader.state() == HttpMessageReader::State::Complete

@@ -9,8 +9,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHostAddress>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace xmlrpc {
 
@@ -127,8 +130,11 @@ struct CallResult
 
 /// Calls method on host:port and waits for the answer at most timeoutMs, running a local event
 /// loop that excludes user input: windows repaint, timers and sockets (our own callback
-/// server included) go on, clicks wait until the call is over. Calls may nest.
+/// server included) go on, clicks wait until the call is over. Calls may nest. onConnected
+/// learns the peer's address before the request goes out: the peer may call back before it
+/// answers.
 CallResult call(const QString &host, int port, const QString &method, const QVariantList &params,
-    int timeoutMs, qint64 maxAnswerBytes);
+    int timeoutMs, qint64 maxAnswerBytes,
+    const std::function<void(const QHostAddress &)> &onConnected = {});
 
 } // namespace xmlrpc

@@ -5,10 +5,13 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -136,6 +139,12 @@ private Q_SLOTS:
             qPrintable(ComLibrary::bufferText(buffer)));
         QVERIFY(lib.DeviceList(buffer, 1000, 1, kHost, m_peer.port()) != 0);
         QVERIFY(ComLibrary::bufferText(buffer).startsWith(QStringLiteral("ERROR")));
+        // The longest time-out still leaves room for the list's four-fold wait.
+        lib.setCallTimeout(std::numeric_limits<int>::max());
+        QVERIFY(lib.DeviceList(buffer, 1000, 0, kHost, 1) != 0);
+        QVERIFY2(ComLibrary::bufferText(buffer).startsWith(
+                     QStringLiteral("ERROR: listDevices: no connection")),
+            qPrintable(ComLibrary::bufferText(buffer)));
     }
 
     void recordsThatCouldBreakTheListAreLeftOut()
@@ -482,8 +491,9 @@ private Q_SLOTS:
         xmlrpc::Response r;
         QString error;
         QVERIFY(xmlrpc::parseResponse(
-            lib.handleCallback(xmlrpc::writeRequest(
-                QStringLiteral("system.multicall"), QVariantList { QVariant(calls) })),
+            lib.handleCallback(xmlrpc::writeRequest(QStringLiteral("system.multicall"),
+                                   QVariantList { QVariant(calls) }),
+                QHostAddress(QHostAddress::LocalHost)),
             r, error));
         QVERIFY2(!r.isFault, qPrintable(r.faultString));
         const QVariantList results = r.value.toList();
@@ -493,6 +503,65 @@ private Q_SLOTS:
             QVariant(int(xmlrpc::InvalidParams)));
         QCOMPARE(results[2].toMap().value(QStringLiteral("faultCode")),
             QVariant(int(xmlrpc::InvalidParams)));
+    }
+
+    void eventsAreTakenOnlyFromTheHostTheyWereRegisteredWith_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the service") << "127.0.0.1" << true;
+        QTest::newRow("the service in IPv6 form") << "::ffff:127.0.0.1" << true;
+        QTest::newRow("another loopback address") << "127.0.0.2" << true;
+        for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                QTest::newRow("this PC's network address") << a.toString() << true;
+                break;
+            }
+        }
+        QTest::newRow("another host") << "192.0.2.7" << false;
+        QTest::newRow("another host in IPv6 form") << "::ffff:192.0.2.7" << false;
+        QTest::newRow("an IPv6 host") << "2001:db8::1" << false;
+        QTest::newRow("no address") << "" << false;
+    }
+    void eventsAreTakenOnlyFromTheHostTheyWereRegisteredWith()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, taken);
+        ComLibrary lib;
+        lib.setOwnAddress(kHost);
+        const int own = lib.StartXMLServer(0);
+        QVERIFY(own > 0);
+        QCOMPARE(
+            lib.InitInterface(callbackUrl(own), QStringLiteral("81"), kHost, m_peer.port()), 0);
+        xmlrpc::Response r;
+        QString error;
+        QVERIFY(xmlrpc::parseResponse(
+            lib.handleCallback(xmlrpc::writeRequest(QStringLiteral("event"),
+                                   { QStringLiteral("81"), QStringLiteral("XYZ0000042:1"),
+                                       QStringLiteral("PRESS_LONG"), true }),
+                QHostAddress(sender)),
+            r, error));
+        QCOMPARE(r.isFault, !taken);
+        QByteArray buffer(ComLibrary::kEventBufferSize, '\0');
+        lib.GetEventBuffer(buffer);
+        QCOMPARE(ComLibrary::bufferText(buffer).contains(QStringLiteral("XYZ0000042:1")), taken);
+        QCOMPARE(lib.InitInterface(callbackUrl(own), QString(), kHost, m_peer.port()), 0);
+    }
+
+    void wildcardOwnAddressesAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("any IPv4") << "0.0.0.0";
+        QTest::newRow("any IPv6") << "::";
+        QTest::newRow("any IPv4 in IPv6 form") << "::ffff:0.0.0.0";
+    }
+    void wildcardOwnAddressesAreRefused()
+    {
+        QFETCH(QString, address);
+        ComLibrary lib;
+        lib.setOwnAddress(address);
+        QVERIFY(lib.StartXMLServer(0) < 1);
+        QCOMPARE(lib.serverPort(), 0);
     }
 
     void callbackServerListensOnlyOnTheOwnAddress()

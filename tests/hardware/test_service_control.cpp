@@ -125,6 +125,21 @@ private Q_SLOTS:
         QVERIFY(service.lastError().contains(QStringLiteral("6000 ms")));
     }
 
+    void stateReadTooLateDoesNotCount()
+    {
+        // The first query answers "inactive" after 4 s; the second would answer "active"
+        // after 8 s, beyond the limit.
+        put("on-start", "inactive");
+        put("later", "1 active");
+        put("show-delay", "4");
+        ServiceControl service(QStringLiteral("bidcos.service"), m_systemctl);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!service.StartServiceWait());
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < ServiceControl::kWaitLimitMs + 1500, qPrintable(QString::number(took)));
+    }
+
     void refusedRequestsFailAtOnce_data()
     {
         QTest::addColumn<bool>("start");
