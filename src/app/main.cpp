@@ -1,14 +1,19 @@
+#include "app/domovia_application.h"
+#include "model/product.h"
 #include "shell/main_window.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    DomoviaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DomoviaNX"));
     QApplication::setOrganizationName(QStringLiteral("Velmarin"));
+    QApplication::setApplicationDisplayName(kProductTitle);
     TMainF window;
+    app.setUnexpectedErrorHandler([&window](const QString &className, const QString &message) {
+        window.handleUnexpectedError(className, message);
+    });
+    // The first timer tick runs the start-up sequence with these.
+    window.setStartArguments(QApplication::arguments().mid(1));
     window.show();
-    window.startUp(QApplication::arguments().mid(1));
     return app.exec();
 }
