@@ -197,7 +197,7 @@ QString FindDeviceRow(const QString &programDir, const QString &fileName, const 
     }
     QString row;
     while (reader.nextRow(row))
-        if (QStringView(row).left(row.indexOf(u';') < 0 ? row.size() : row.indexOf(u';')) == devId)
+        if (QStringView(row).left(row.indexOf(u';')) == devId) // left(-1) is the whole row
             return row;
     return {};
 }

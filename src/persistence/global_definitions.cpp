@@ -195,7 +195,7 @@ QString interfaceLine(const THdwInterface &i)
 
 bool looksLikeAddress(const QString &s)
 {
-    // Dotted numbers or a host name without blanks; descriptions are usually words with blanks.
+    // Only a dotted IPv4 address counts: host names cannot be told from one-word descriptions.
     static const QRegularExpression ip(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
     return ip.match(s.trimmed()).hasMatch();
 }

@@ -370,3 +370,15 @@ bool CompileWorkflow::readListing(const QString &path, bool &success)
     }
     return true;
 }
+
+qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(QLatin1String("SYNTAX ERROR"))
+            && ListingField(line, QStringLiteral("Objekt:")).compare(objName, Qt::CaseInsensitive)
+                == 0)
+            return i;
+    }
+    return lines.size() - 1;
+}

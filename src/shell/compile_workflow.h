@@ -66,6 +66,11 @@ ListingLineForm ReadListingLine(const QString &line);
 /// The value of "KEY:" in a listing line, up to the next ";"; null when absent.
 QString ListingField(const QString &line, const QString &key);
 
+/// Index in lines of the listing line that located a syntax error in the object objName:
+/// the newest "SYNTAX ERROR" line whose "Objekt:" value is that name ignoring case, else
+/// the newest line; -1 for no lines.
+qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName);
+
 /// What the compile workflow needs from the windows.
 class CompileUi
 {

@@ -75,8 +75,7 @@ TMainF::TMainF(Prompter *prompter, QWidget *parent)
     m_lastBackup = QDateTime::currentDateTime();
     m_project.setChanged(false);
 
-    m_project.Kinds.build(e.HardwareFamilies, prompter);
-    BuildKindLists(m_project);
+    // The kind tables wait for the start-up sequence: they follow the families the settings name.
     // Left behind by an interrupted update.
     QDir(QDir(e.ProgramDir).filePath(QStringLiteral("_updatetemp"))).removeRecursively();
 

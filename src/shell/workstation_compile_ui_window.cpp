@@ -4,18 +4,6 @@
 #include "shell/message_display_dialog.h"
 #include "shell/msg_list_window.h"
 
-qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName)
-{
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString &line = lines.at(i);
-        if (line.startsWith(QLatin1String("SYNTAX ERROR"))
-            && ListingField(line, QStringLiteral("Objekt:")).compare(objName, Qt::CaseInsensitive)
-                == 0)
-            return i;
-    }
-    return lines.size() - 1;
-}
-
 WorkstationCompileUi::WorkstationCompileUi(
     MessageDisplayDialog &display, TMsgListF &messageList, ErrorLog &log)
     : m_display(display)

@@ -9,10 +9,6 @@
 class MessageDisplayDialog;
 class TMsgListF;
 
-/// Index in lines of the listing line that located a syntax error in the object objName:
-/// the newest "SYNTAX ERROR" line whose "Objekt:" value is that name ignoring case, else
-/// the newest line; -1 for no lines.
-qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName);
 
 class WorkstationCompileUi : public CompileUi
 {

@@ -23,21 +23,6 @@
 
 namespace {
 
-// Saves the window for review into the build tree and fails on a picture of one colour.
-bool saveScreenshot(QWidget *window, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    QDir().mkpath(dir);
-    const QImage image = window->grab().toImage();
-    if (!image.save(dir + u'/' + name + QStringLiteral(".png")))
-        return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height() && colours.size() < 2; ++y)
-        for (int x = 0; x < image.width() && colours.size() < 2; ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 1;
-}
-
 // A field with a neighbour, so that leaving the field is a real focus change.
 struct FieldHost
 {
@@ -133,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.beeps(), 1);
         QCOMPARE(reportsOf(spy), (Reports{{0, 1}}));
         QCOMPARE(w.statusLine()->currentMessage(), QStringLiteral("Ungültiges Zeichen eingegeben"));
-        QVERIFY(saveScreenshot(&w, QStringLiteral("eingabe_text")));
+        QVERIFY(testsupport::screenshot(w, QStringLiteral("eingabe_text")));
 
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
         QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -232,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentRow(), -1);
         QVERIFY(list->selectedItems().isEmpty());
-        QVERIFY(saveScreenshot(&w, QStringLiteral("eingabe_liste")));
+        QVERIFY(testsupport::screenshot(w, QStringLiteral("eingabe_liste")));
         QSignalSpy choices(&w, &TEingabeF::listChoice);
 
         // Enter without an entry chooses nothing.
@@ -293,7 +278,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!field->hasFocus());
         QCOMPARE(reportsOf(spy), (Reports{{4, 1}, {4, 1}, {4, 0}}));
         QVERIFY(!field->AktError);
-        QVERIFY(saveScreenshot(&host.window, QStringLiteral("clock_inp_e")));
+        QVERIFY(testsupport::screenshot(host.window, QStringLiteral("clock_inp_e")));
     }
 
     void durationAndSunTimes()
@@ -379,7 +364,7 @@ private Q_SLOTS:
         onModalWindow([&](TEingabeF *w) {
             caption = w->windowTitle();
             QTest::keyClicks(w->field(), QStringLiteral("Garten  "));
-            QVERIFY(saveScreenshot(w, QStringLiteral("ask_text")));
+            QVERIFY(testsupport::screenshot(*w, QStringLiteral("ask_text")));
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
         });
         text = QStringLiteral("alt");

@@ -35,22 +35,6 @@
 
 namespace {
 
-// Saves the window for review beside the build's other screenshots; fails on a blank one.
-bool screenshot(QWidget &w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    if (!QDir().mkpath(dir))
-        return false;
-    const QImage image = w.grab().toImage();
-    if (image.isNull() || !image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")))
-        return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height() && colours.size() < 2; ++y)
-        for (int x = 0; x < image.width() && colours.size() < 2; ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 1;
-}
-
 class ScriptedChooser : public ProjectFileChooser
 {
 public:
@@ -252,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(!w->project().isChanged());
         QCOMPARE(w->findChild<QTimer *>(QStringLiteral("ATimer"))->interval(), 5000);
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
-        QVERIFY(screenshot(*w, QStringLiteral("main_window")));
+        QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window")));
     }
 
     // The very first start shows the notes; the next start, after a normal close, does not.
@@ -711,8 +695,8 @@ private Q_SLOTS:
         w->periodicTick(QDateTime::currentDateTime());
         QCOMPARE(w->statusText(), w->errorLog().newest());
         QVERIFY(!w->statusText().isEmpty());
-        QVERIFY(screenshot(*w, QStringLiteral("main_window_after_compile")));
-        QVERIFY(screenshot(*list, QStringLiteral("main_window_compile_messages")));
+        QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window_after_compile")));
+        QVERIFY(testsupport::screenshot(*list, QStringLiteral("main_window_compile_messages")));
         list->close();
     }
 
@@ -729,7 +713,7 @@ private Q_SLOTS:
         QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
         open->show();
         QVERIFY(QTest::qWaitForWindowExposed(open.get()));
-        QVERIFY(screenshot(*open, QStringLiteral("open_project_dialog")));
+        QVERIFY(testsupport::screenshot(*open, QStringLiteral("open_project_dialog")));
 
         std::unique_ptr<QFileDialog> save(CreateSaveProjectAsDialog(p, nullptr));
         QCOMPARE(QDir(save->directory()).canonicalPath(), QDir(projectDir()).canonicalPath());
@@ -741,7 +725,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(save->selectedFiles().value(0)).fileName(), QStringLiteral("Haus.SPG"));
         save->show();
         QVERIFY(QTest::qWaitForWindowExposed(save.get()));
-        QVERIFY(screenshot(*save, QStringLiteral("save_project_as_dialog")));
+        QVERIFY(testsupport::screenshot(*save, QStringLiteral("save_project_as_dialog")));
     }
 
     // A running engine is found at start-up; at shut-down a running bridge that does not

@@ -28,22 +28,6 @@
 
 namespace {
 
-// Saves the window for review beside the build's other screenshots; fails on a blank one.
-bool screenshot(QWidget &w, const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-    if (!QDir().mkpath(dir))
-        return false;
-    const QImage image = w.grab().toImage();
-    if (image.isNull() || !image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")))
-        return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height() && colours.size() < 2; ++y)
-        for (int x = 0; x < image.width() && colours.size() < 2; ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 1;
-}
-
 QPushButton *button(QWidget &w, const char *name)
 {
     return w.findChild<QPushButton *>(QLatin1String(name));
@@ -65,7 +49,7 @@ private Q_SLOTS:
         bool okVisible = false;
         QString title;
         QTimer::singleShot(50, &display, [&] {
-            shotOk = screenshot(display, u"message_display_modal"_qs);
+            shotOk = testsupport::screenshot(display, u"message_display_modal"_qs);
             okVisible = button(display, "OkBtn")->isVisible();
             title = display.windowTitle();
         });
@@ -153,7 +137,7 @@ private Q_SLOTS:
                      .hasMatch(),
             qPrintable(line));
         QCOMPARE(display.text(), u"Ausführungscode erfolgreich erstellt"_qs);
-        QVERIFY(screenshot(display, u"message_display"_qs));
+        QVERIFY(testsupport::screenshot(display, u"message_display"_qs));
     }
 
     void closingTheDisplayBringsTheMainWindowToTheFront()
@@ -189,7 +173,7 @@ private Q_SLOTS:
             QPoint((frame.left() + frame.width()) / 2, (frame.top() + frame.height()) / 2));
         QPushButton *abbruch = button(wait, "AbbruchBtn");
         QCOMPARE(abbruch->text(), u"Abbruch"_qs);
-        QVERIFY(screenshot(wait, u"wait_window"_qs));
+        QVERIFY(testsupport::screenshot(wait, u"wait_window"_qs));
 
         QVERIFY(!wait.cancelled());
         QTest::mouseClick(abbruch, Qt::LeftButton);
@@ -233,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(del->isVisible());
         QCOMPARE(text->toPlainText(),
             u"Ausführungscode nicht erstellt: 1 Fehler\n01.02.2024 10:11:12 >zwei\nZeilen\nFehler in Tabelle"_qs);
-        QVERIFY(screenshot(list, u"msg_list_window"_qs));
+        QVERIFY(testsupport::screenshot(list, u"msg_list_window"_qs));
 
         // A line after a message of two lines is still found.
         QVERIFY(list.selectLogLine(2));
@@ -371,7 +355,7 @@ private Q_SLOTS:
             qPrintable(selected));
         QCOMPARE(text->textCursor().blockNumber(), int(log.lines().indexOf(selected)));
         QCOMPARE(text->horizontalScrollBar()->value(), 0);
-        QVERIFY(screenshot(list, u"msg_list_window_located_error"_qs));
+        QVERIFY(testsupport::screenshot(list, u"msg_list_window_located_error"_qs));
         list.close();
 
         p.ObjList.find(u"Nacht"_qs)->AnwList = { house::menu(u"Lampe einschalten"_qs) };

@@ -3,7 +3,12 @@
 
 #include "persistence/line_coding.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLocale>
+#include <QSet>
+#include <QWidget>
 #include <QStringList>
 #include <QTest>
 
@@ -22,6 +27,23 @@ inline QStringList decodedLines(const QString &path)
     if (!linecoding::readDecodedLines(path, lines, error))
         qWarning("cannot read %s: %s", qPrintable(path), qPrintable(error));
     return lines;
+}
+
+/// Saves the window as a PNG beside the build's other screenshots for review; false when it
+/// cannot be saved or shows a single colour (a blank window).
+inline bool screenshot(QWidget &w, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    if (!QDir().mkpath(dir))
+        return false;
+    const QImage image = w.grab().toImage();
+    if (image.isNull() || !image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")))
+        return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 2; ++y)
+        for (int x = 0; x < image.width() && colours.size() < 2; ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 1;
 }
 
 } // namespace testsupport
