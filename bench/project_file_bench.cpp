@@ -3,10 +3,10 @@
 
 #include "generator.h"
 
-#include "model/project.h"
-#include "persistence/project_reader.h"
-#include "persistence/project_writer.h"
-#include "model/prompter.h"
+#include "core/model/project.h"
+#include "core/files/project_reader.h"
+#include "core/files/project_writer.h"
+#include "core/model/prompter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // libFuzzer target: every input is a project file. Reading it must end in a model or a
 // message, never in a crash, a hang or a sanitizer report.
 
-#include "model/project.h"
-#include "persistence/project_reader.h"
-#include "model/prompter.h"
+#include "core/model/project.h"
+#include "core/files/project_reader.h"
+#include "core/model/prompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // program must end in code or listing messages, never in a crash, a hang or a sanitizer
 // report.
 
-#include "editing/program_compiler.h"
-#include "editing/statement_language.h"
-#include "editing/statement_parser.h"
-#include "model/kind_tables.h"
-#include "model/project.h"
-#include "model/prompter.h"
+#include "core/language/program_compiler.h"
+#include "core/language/statement_language.h"
+#include "core/language/statement_parser.h"
+#include "core/model/kind_tables.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 
 #include <cstddef>
 #include <cstdint>

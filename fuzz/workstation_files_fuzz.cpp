@@ -1,11 +1,11 @@
 // libFuzzer target: every input is read as a global definitions file and as a module and
 // device definition file. Each reader must end in data or a message, never in a crash.
 
-#include "model/module_catalogue.h"
-#include "model/project.h"
-#include "model/prompter.h"
-#include "persistence/definition_files.h"
-#include "persistence/global_definitions.h"
+#include "core/model/module_catalogue.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
+#include "core/files/definition_files.h"
+#include "core/files/global_definitions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // crash, a hang or a sanitizer report; what was read must write and read back the same, and
 // every answer of the callback server must be a well-formed response.
 
-#include "hardware/com_library.h"
-#include "hardware/xmlrpc.h"
+#include "core/hardware/com_library.h"
+#include "core/hardware/xmlrpc.h"
 
 #include <QCoreApplication>
 

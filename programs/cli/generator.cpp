@@ -1,8 +1,8 @@
 #include "generator.h"
 
-#include "model/project.h"
-#include "model/records.h"
-#include "model/state_strings.h"
+#include "core/model/project.h"
+#include "core/model/records.h"
+#include "core/model/state_strings.h"
 
 #include <QChar>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "hm_commands.h"
 
-#include "hardware/com_library.h"
+#include "core/hardware/com_library.h"
 
 #include <QEventLoop>
 #include <QTimer>

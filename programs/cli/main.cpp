@@ -3,15 +3,15 @@
 #include "generator.h"
 #include "hm_commands.h"
 
-#include "model/project.h"
-#include "persistence/ansi_codec.h"
-#include "persistence/definition_files.h"
-#include "persistence/line_coding.h"
-#include "persistence/safe_file.h"
-#include "shell/compile_workflow.h"
-#include "persistence/project_reader.h"
-#include "persistence/project_writer.h"
-#include "model/prompter.h"
+#include "core/model/project.h"
+#include "core/files/ansi_codec.h"
+#include "core/files/definition_files.h"
+#include "core/files/line_coding.h"
+#include "core/files/safe_file.h"
+#include "core/workflow/compile_workflow.h"
+#include "core/files/project_reader.h"
+#include "core/files/project_writer.h"
+#include "core/model/prompter.h"
 
 #include <QCoreApplication>
 #include <QFile>

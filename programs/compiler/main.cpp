@@ -1,7 +1,7 @@
 // DYCompile: compiles the work file of the workstation into execution code and a listing.
 // Usage: DYCompile <work file> [<program folder>]
 
-#include "editing/compiler_run.h"
+#include "core/language/compiler_run.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

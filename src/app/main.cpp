@@ -1,6 +1,6 @@
 #include "app/domovia_application.h"
-#include "model/product.h"
-#include "shell/main_window.h"
+#include "core/model/product.h"
+#include "ui/shell/main_window.h"
 
 int main(int argc, char *argv[])
 {

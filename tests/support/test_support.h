@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the tests: German locale, temporary folders, decoded file contents.
 
-#include "persistence/line_coding.h"
+#include "core/files/line_coding.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,1 @@
+// Nothing of its own: the library that links a room alone needs one source.

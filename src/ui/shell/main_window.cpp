@@ -1,0 +1,627 @@
+#include "ui/shell/main_window.h"
+
+#include "core/hardware/com_library.h"
+#include "core/hardware/program_registry.h"
+#include "core/model/kind_tables.h"
+#include "core/model/product.h"
+#include "core/files/definition_files.h"
+#include "core/files/global_definitions.h"
+#include "core/files/project_backups.h"
+#include "core/files/project_reader.h"
+#include "core/files/project_save_as.h"
+#include "core/files/project_writer.h"
+#include "core/files/settings_store.h"
+#include "ui/widgets/eingabe_dialog.h"
+#include "ui/widgets/message_box_prompter.h"
+#include "ui/shell/message_display_dialog.h"
+#include "ui/shell/msg_list_window.h"
+#include "ui/shell/project_file_dialog.h"
+#include "ui/shell/workstation_compile_ui_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+constexpr int kFirstTickMs = 200;
+constexpr int kPeriodicTickMs = 5000;
+
+const QString kNewName = QStringLiteral("NEU");
+
+QString programFile(const QString &programDir, const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QDir(programDir).filePath(name + QStringLiteral(".exe"));
+#else
+    return QDir(programDir).filePath(name);
+#endif
+}
+
+} // namespace
+
+TMainF::TMainF(Prompter *prompter, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainF"));
+    setWindowTitle(kProductTitle);
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_project.setPrompter(prompter);
+
+    // Defaults until the settings are read.
+    TEinstData &e = m_project.EinstData;
+    e.LocalHost = true;
+    e.ExecEInCent = true;
+    e.ProjectPassword.clear();
+    e.HeatProfiles.clear();
+    e.ProgramDir = QCoreApplication::applicationDirPath();
+    m_project.BackupCounter = -1;
+    m_project.CodeUpToDate = false;
+    m_project.FileName.clear();
+    m_project.Security = TSecurityData();
+    m_project.MailData = TMailData();
+    m_lastBackup = QDateTime::currentDateTime();
+    m_project.setChanged(false);
+
+    // The kind tables wait for the start-up sequence: they follow the families the settings name.
+    // Left behind by an interrupted update.
+    QDir(QDir(e.ProgramDir).filePath(QStringLiteral("_updatetemp"))).removeRecursively();
+
+    m_settings = std::make_unique<SettingsStore>();
+    m_ownChooser = std::make_unique<ProjectFileDialogs>(this);
+    m_chooser = m_ownChooser.get();
+    m_ownAsker = std::make_unique<EingabeTextAsker>(*prompter, this);
+    m_asker = m_ownAsker.get();
+    m_ownRegistry = std::make_unique<ProgramRegistry>();
+    m_registry = m_ownRegistry.get();
+    m_display = new MessageDisplayDialog(this, this);
+
+    buildActions();
+
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("NameLabel"));
+    m_nameLabel->setMinimumWidth(120);
+    m_statusPanel = new QLabel(this);
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel1"));
+    m_enginePanel = new QLabel(QStringLiteral("aktiv"), this);
+    m_enginePanel->setObjectName(QStringLiteral("EnginePanel"));
+    m_enginePanel->hide();
+    statusBar()->addWidget(m_nameLabel);
+    statusBar()->addWidget(m_statusPanel, 1);
+    statusBar()->addPermanentWidget(m_enginePanel);
+
+    // Nothing runs before the start-up sequence has read the settings.
+    m_toolBar->setEnabled(false);
+    m_runMenu->setEnabled(false);
+    showName();
+    resize(560, 110);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("ATimer"));
+    connect(m_timer, &QTimer::timeout, this, &TMainF::onTimer);
+    m_timer->start(kFirstTickMs);
+}
+
+TMainF::~TMainF()
+{
+    if (m_dropMouse)
+        qApp->removeEventFilter(this);
+}
+
+void TMainF::setProgramDir(const QString &dir)
+{
+    m_project.EinstData.ProgramDir = dir;
+}
+
+void TMainF::setFileChooser(ProjectFileChooser *chooser)
+{
+    m_chooser = chooser ? chooser : m_ownChooser.get();
+}
+
+void TMainF::setTextAsker(TextAsker *asker)
+{
+    m_asker = asker ? asker : m_ownAsker.get();
+}
+
+void TMainF::setProgramRegistry(ProgramRegistry *registry)
+{
+    m_registry = registry ? registry : m_ownRegistry.get();
+}
+
+QAction *TMainF::addCommand(
+    QMenu *menu, const char *name, const QString &caption, void (TMainF::*slot)())
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+QAction *TMainF::addToolButton(
+    const char *name, const QString &hint, QIcon icon, void (TMainF::*slot)())
+{
+    QAction *action = m_toolBar->addAction(icon, hint);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    connect(action, &QAction::triggered, this, slot);
+    m_toolBar->widgetForAction(action)->installEventFilter(this);
+    return action;
+}
+
+void TMainF::buildActions()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    file->setObjectName(QStringLiteral("DateiMenu"));
+    addCommand(file, "Neu1", QStringLiteral("&Neu..."), &TMainF::newProject);
+    addCommand(file, "ffnen1", QStringLiteral("Ö&ffnen..."), &TMainF::openProject);
+    addCommand(file, "Speichern1", QStringLiteral("&Speichern"), &TMainF::saveProject)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addCommand(
+        file, "Speichernunter1", QStringLiteral("Speichern &unter..."), &TMainF::saveAsCommand);
+    addCommand(file, "QuickSaveMp", QStringLiteral("Schne&llsicherung"), &TMainF::quickSave)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    file->addSeparator();
+    QAction *end = file->addAction(QStringLiteral("B&eenden"));
+    end->setObjectName(QStringLiteral("EndApp"));
+    connect(end, &QAction::triggered, this, &QWidget::close);
+
+    m_runMenu = menuBar()->addMenu(QStringLiteral("&Ausführung"));
+    m_runMenu->setObjectName(QStringLiteral("AusfuehrungMenu"));
+    addCommand(m_runMenu, "CompileMM", QStringLiteral("&Compilieren"), &TMainF::compile);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    help->setObjectName(QStringLiteral("HilfeMenu"));
+    addCommand(help, "MessagesHM", QStringLiteral("&Meldungen"), &TMainF::showMessages);
+    addCommand(help, "Info1", QStringLiteral("&Info..."), &TMainF::showInfo);
+
+    m_toolBar = addToolBar(QStringLiteral("Werkzeuge"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setMovable(false);
+    QStyle *s = style();
+    addToolButton("NewBtn", QStringLiteral("Neues Projekt erstellen"),
+        s->standardIcon(QStyle::SP_FileIcon), &TMainF::newProject);
+    addToolButton("OpenTBtn", QStringLiteral("Projekt öffnen"),
+        s->standardIcon(QStyle::SP_DialogOpenButton), &TMainF::openProject);
+    m_saveBtn = addToolButton("SaveBtn", QStringLiteral("Projekt speichern"),
+        s->standardIcon(QStyle::SP_DialogSaveButton), &TMainF::saveProject);
+    m_toolBar->addSeparator();
+    m_runBtn = addToolButton("RunTBtn", QStringLiteral("Ausführungscode erstellen"),
+        s->standardIcon(QStyle::SP_MediaPlay), &TMainF::compile);
+    addToolButton("MsgListBtn", QStringLiteral("Meldungen"),
+        s->standardIcon(QStyle::SP_MessageBoxInformation), &TMainF::showMessages);
+}
+
+void TMainF::onTimer()
+{
+    if (m_timer->interval() == kPeriodicTickMs) {
+        periodicTick(QDateTime::currentDateTime());
+        return;
+    }
+    // The start-up sequence may wait in local event loops; no tick may run meanwhile.
+    m_timer->stop();
+    startUp(m_arguments);
+    m_timer->start(kPeriodicTickMs);
+}
+
+bool TMainF::startUp(const QStringList &arguments)
+{
+    if (m_allStarted)
+        return false;
+    m_allStarted = true;
+    Prompter &prompter = m_project.prompter();
+    TEinstData &e = m_project.EinstData;
+
+    setStatus(QStringLiteral("Initialisierung") + QStringLiteral(" - ")
+        + QStringLiteral("Bitte warten") + QStringLiteral("..."));
+
+    m_settings->ReadSettings(m_project);
+    setWindowTitle(kProductTitle);
+
+    m_project.Kinds.build(e.HardwareFamilies, &prompter);
+    BuildKindLists(m_project);
+    m_catalogue = ModuleCatalogue();
+    ReadCatalogueFiles(m_catalogue, e.ProgramDir, e.HardwareFamilies, prompter);
+
+    ensureMessageList();
+    checkEngine();
+
+    if (e.FirstRun) {
+        prompter.information(QStringLiteral("Hinweise beim ersten Programmstart")
+            + QLatin1Char('\n')
+            + QStringLiteral("Zur Einrichtung der Hardwarekommunikation lesen Sie bitte in den "
+                             "Hilfetexten das Kapitel \"Einstellungen nach der Installation\"")
+            + QLatin1Char('\n')
+            + QStringLiteral("Mit dem Menüpunkt \"Konfigurieren -> Zentralenverbindung "
+                             "einrichten\" können Sie alle Einstellungen zur korrekten "
+                             "Verbindung mit der Zentrale vornehmen."));
+    } else if (SettingsDayNumber(QDate::currentDate()) - e.LastRunDay >= e.UpdateDays) {
+        const QString update = programFile(e.ProgramDir, QStringLiteral("DYNXUpdate"));
+        if (QFileInfo(update).isFile())
+            QProcess::startDetached(update, {});
+    }
+
+    if (e.MainTop >= 0)
+        move(qMax(0, e.MainLeft), e.MainTop);
+    e.CallCnt = e.CallCnt >= 100000 ? 0 : e.CallCnt + 1;
+    if (windowFlags() & Qt::WindowStaysOnTopHint) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        show();
+    }
+
+    ReadGlobalDefinitions(m_project);
+    m_bitMapPath.clear();
+    m_project.AnwSimSwitch = nullptr;
+    if (!m_project.AnwSimList.isEmpty())
+        m_project.EnsurePresenceSwitch();
+    TProjectData &d = m_project.ProjectData;
+    d.SabotageMacro.clear();
+    d.LowBatMacro.clear();
+    d.ComErrMacro.clear();
+    d.GeneralErrMacro.clear();
+    d.HistoryLevelObj.clear();
+    d.SysLogSwitch.clear();
+
+    // A project named on the command line takes the place of the last one.
+    const QString file = arguments.isEmpty() ? e.LoadFile : arguments.first();
+    if (!file.trimmed().isEmpty())
+        loadProject(file);
+
+    if (m_project.ObjList.isEmpty())
+        m_project.EnsureClockObject();
+
+    if (m_securityStep)
+        m_securityStep(m_project);
+
+    d.AnzSA = false;
+    d.AnzSU = false;
+    setStatus(QString());
+    m_toolBar->setEnabled(true);
+    m_runMenu->setEnabled(true);
+    m_runBtn->setEnabled(true);
+    applyMenuState();
+    m_project.setChanged(false);
+    showName();
+    return true;
+}
+
+void TMainF::ensureMessageList()
+{
+    // Built after the settings are read: it takes its place from the stored geometry.
+    if (!m_msgList)
+        m_msgList = new TMsgListF(m_log, m_project.EinstData.MsgListGeometry, this);
+}
+
+QString TMainF::engineHost() const
+{
+    const QString ip = m_project.EinstData.IPExecE.trimmed();
+    return ip.isEmpty() ? QStringLiteral("127.0.0.1") : ip;
+}
+
+ComLibrary &TMainF::com()
+{
+    if (!m_com)
+        m_com = new ComLibrary(this);
+    return *m_com;
+}
+
+void TMainF::checkEngine()
+{
+    const TEinstData &e = m_project.EinstData;
+    if (e.ExecEInCent && e.IPAdrOwn != e.IPExecE)
+        return;
+    if (!m_registry->isRunning(programFile(e.ProgramDir, QStringLiteral("Runloop"))))
+        return;
+    m_engineActive = true;
+    QByteArray answer;
+    const int length
+        = com().ComRunloop(answer, ComLibrary::kRunloopState, 128, engineHost(), e.PortExecE);
+    if (length > 0)
+        m_engineVersion = QString::fromUtf8(answer.left(length)).trimmed();
+    m_enginePanel->show();
+}
+
+void TMainF::periodicTick(const QDateTime &now)
+{
+    if (!m_log.lines().isEmpty())
+        setStatus(m_log.newest());
+    const TEinstData &e = m_project.EinstData;
+    if (e.AutoSave && m_lastBackup.secsTo(now) / 60 >= e.AutoSaveMinutes) {
+        // A failed backup is reported by the writer; the timer goes on.
+        WriteNumberedBackup(m_project);
+        m_lastBackup = now;
+    }
+}
+
+void TMainF::loadProject(const QString &fileName)
+{
+    m_project.ClearProject();
+    ReadProject(m_project, fileName, [this] { startNewAfterFailedLoad(); });
+    m_project.CodeUpToDate = false;
+    showName();
+    projectPasswordStep();
+}
+
+void TMainF::startNewAfterFailedLoad()
+{
+    NewProject(m_project, *m_asker);
+}
+
+void TMainF::projectPasswordStep()
+{
+    m_runMode = 1;
+    const QString password = m_project.EinstData.ProjectPassword;
+    if (!password.isEmpty() && m_passwordDialog && !m_passwordDialog(password)) {
+        if (m_project.EinstData.ExecEInCent) {
+            m_project.ClearProject();
+            m_project.FileName.clear();
+            m_project.setChanged(false);
+            m_project.CodeUpToDate = false;
+            showName();
+        } else {
+            m_runMode = 0;
+        }
+    }
+    applyMenuState();
+}
+
+void TMainF::applyMenuState()
+{
+    const bool editable = m_runMode == 1;
+    m_saveBtn->setEnabled(editable);
+    m_runBtn->setEnabled(editable);
+}
+
+bool TMainF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_dropMouse) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    // The hint setting is read when a hint is due, so a changed setting applies at once.
+    if (event->type() == QEvent::ToolTip && !m_project.EinstData.ShowHint && watched != this)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString TMainF::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void TMainF::setStatus(const QString &text)
+{
+    m_statusPanel->setText(text);
+}
+
+void TMainF::showName()
+{
+    const QString name
+        = m_project.FileName.isEmpty() ? QStringLiteral("...") : m_project.displayName();
+    m_nameLabel->setText(name);
+}
+
+bool TMainF::isNewProject() const
+{
+    return m_project.FileName.isEmpty() || m_project.displayName() == kNewName;
+}
+
+bool TMainF::askToSave(bool closing)
+{
+    if (!m_project.isChanged())
+        return true;
+    const Prompter::Answer answer = m_project.prompter().question(
+        QStringLiteral("Die letzten Änderungen wurden noch nicht gespeichert.") + QLatin1Char('\n')
+            + QStringLiteral("Soll jetzt gespeichert werden ?"),
+        Prompter::Buttons::YesNoCancel);
+    switch (answer) {
+    case Prompter::Answer::Yes:
+        if (isNewProject())
+            return saveAs();
+        if (saveToCurrentFile())
+            return true;
+        // A failed save never goes on to discard the changes.
+        return closing && saveAs();
+    case Prompter::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TMainF::saveToCurrentFile()
+{
+    const bool ok = WriteProject(m_project, m_project.FileName, WriteMode::Save);
+    showName();
+    return ok;
+}
+
+bool TMainF::saveAs()
+{
+    const QString name = m_chooser->chooseSaveAs(m_project);
+    if (name.isEmpty())
+        return false;
+    const bool ok = SaveProjectAs(m_project, name);
+    showName();
+    return ok;
+}
+
+void TMainF::newProject()
+{
+    if (!askToSave(false))
+        return;
+    if (!NewProject(m_project, *m_asker))
+        return;
+    m_project.CodeUpToDate = false;
+    m_runMode = 1;
+    applyMenuState();
+    showName();
+}
+
+void TMainF::openProject()
+{
+    if (!askToSave(false))
+        return;
+    const QString name = m_chooser->chooseOpen(m_project);
+    if (name.isEmpty())
+        return;
+    OpenProjectFile(m_project, name, [this] { startNewAfterFailedLoad(); });
+    m_project.setChanged(false);
+    m_project.CodeUpToDate = false;
+    showName();
+    projectPasswordStep();
+}
+
+void TMainF::saveProject()
+{
+    if (isNewProject())
+        saveAs();
+    else
+        saveToCurrentFile();
+    showName();
+    WriteGlobalDefinitions(m_project);
+    m_settings->WriteSettings(m_project);
+}
+
+void TMainF::saveAsCommand()
+{
+    saveAs();
+    m_project.CodeUpToDate = false;
+}
+
+void TMainF::quickSave()
+{
+    QuickSave(m_project, QDateTime::currentDateTime(), [this] { return saveAs(); });
+    showName();
+}
+
+void TMainF::compile()
+{
+    ensureMessageList();
+    m_toolBar->setEnabled(false);
+    CompileSettings settings = CompileSettingsOf(m_project.EinstData);
+    settings.writeCompileResult
+        = [this](const QString &codeFile) { m_settings->WriteCompileResult(m_project, codeFile); };
+    WorkstationCompileUi ui(*m_display, *m_msgList, m_log);
+    CompileWorkflow flow(m_project, m_log, ui, std::move(settings));
+    flow.Compile(CompileMode::Run);
+    // Clicks made during the build are not replayed.
+    m_dropMouse = true;
+    qApp->installEventFilter(this);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(this);
+    m_dropMouse = false;
+    m_toolBar->setEnabled(true);
+}
+
+void TMainF::showMessages()
+{
+    ensureMessageList();
+    m_msgList->ShowList();
+}
+
+void TMainF::showInfo()
+{
+    m_project.prompter().information(
+        kProductTitle + QLatin1Char('\n') + QStringLiteral("Version ") + kProductRelease);
+}
+
+void TMainF::handleUnexpectedError(const QString &className, const QString &message)
+{
+    HandleUnexpectedError(
+        m_project.prompter(), m_log, m_project.EinstData.projectDir(), className, message);
+}
+
+void TMainF::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_keyBeeped) {
+        m_keyBeeped = true;
+        m_project.prompter().beep();
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TMainF::closeEvent(QCloseEvent *event)
+{
+    if (!askToSave(true)) {
+        event->ignore();
+        return;
+    }
+    // Before the settings were read, writing them would replace them with defaults.
+    if (m_allStarted) {
+        TEinstData &e = m_project.EinstData;
+        e.MainTop = y();
+        e.MainLeft = x();
+        if (m_msgList)
+            m_msgList->storeGeometry();
+        WriteGlobalDefinitions(m_project);
+        m_settings->WriteSettings(m_project);
+        endCompanionPrograms();
+    }
+    m_timer->stop();
+    event->accept();
+}
+
+void TMainF::waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TMainF::endCompanionPrograms()
+{
+    const TEinstData &e = m_project.EinstData;
+    if (e.ExecEInCent || m_engineActive)
+        return;
+    m_registry->requestClose(programFile(e.ProgramDir, QStringLiteral("Viewdeck")));
+    struct Bridge
+    {
+        QString program;
+        int port;
+        QString error;
+    };
+    const Bridge bridges[] = {
+        { QStringLiteral("FHZ2000Bridge"), 12000,
+            QStringLiteral("Error sending END to FHZ2000-Interface") },
+        { QStringLiteral("FHZ1xxxBridge"), 12001,
+            QStringLiteral("Error sending END to FHZ1xxx-Interface") },
+    };
+    // Only running bridges are asked: a bridge that is not there has nothing to end.
+    QStringList running;
+    for (const Bridge &b : bridges) {
+        const QString path = programFile(e.ProgramDir, b.program);
+        if (!m_registry->isRunning(path))
+            continue;
+        running.append(path);
+        if (com().Command(QStringLiteral("ENDPGM"), engineHost(), b.port) < 1)
+            m_project.prompter().error(b.error);
+    }
+    if (running.isEmpty())
+        return;
+    waitMs(1700);
+    for (const QString &path : running) {
+        // Bounded, so that a bridge that ignores its close request cannot hold the shut-down.
+        for (int i = 0; i < 50 && m_registry->isRunning(path); ++i) {
+            m_registry->requestClose(path);
+            waitMs(200);
+        }
+    }
+}

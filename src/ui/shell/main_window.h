@@ -1,0 +1,155 @@
+#pragma once
+// The workstation's main window: tool bar, menus and status bar, and the program's life
+// cycle (start-up sequence on the first timer tick, periodic backups, ask-to-save, shut-down).
+// It owns the project, the error-log list, the message display and the message list. The
+// file chooser, text asker, program registry and the security hooks may be replaced (tests,
+// later windows); replacements belong to the caller and must outlive the window.
+
+#include "core/model/module_catalogue.h"
+#include "core/model/project.h"
+#include "core/workflow/compile_workflow.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class ComLibrary;
+class MessageDisplayDialog;
+class ProgramRegistry;
+class ProjectFileChooser;
+class Prompter;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class SettingsStore;
+class TMsgListF;
+class TextAsker;
+
+class TMainF : public QMainWindow
+{
+    Q_OBJECT
+public:
+    /// prompter may be null: message boxes are used then.
+    explicit TMainF(Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    ~TMainF() override;
+
+    Project &project() { return m_project; }
+    ErrorLog &errorLog() { return m_log; }
+    TMsgListF *messageList() const { return m_msgList; }
+    MessageDisplayDialog *messageDisplay() const { return m_display; }
+    const ModuleCatalogue &catalogue() const { return m_catalogue; }
+
+    // Replacements; call before the first timer tick.
+    void setProgramDir(const QString &dir);
+    void setStartArguments(const QStringList &arguments) { m_arguments = arguments; }
+    void setFileChooser(ProjectFileChooser *chooser);
+    void setTextAsker(TextAsker *asker);
+    void setProgramRegistry(ProgramRegistry *registry);
+    /// The project-password dialog: shown with the project's password, true when confirmed.
+    /// Without one every project password counts as confirmed.
+    void setProjectPasswordDialog(std::function<bool(const QString &password)> dialog)
+    {
+        m_passwordDialog = std::move(dialog);
+    }
+    /// Applies the permission flags of the first code when a master password is set.
+    void setSecurityStep(std::function<void(Project &)> step) { m_securityStep = std::move(step); }
+
+    /// The start-up sequence with the project named first in arguments, else the last one.
+    /// Runs once; false when it had already run.
+    bool startUp(const QStringList &arguments);
+    bool allStarted() const { return m_allStarted; }
+
+    /// The 5000 ms tick: status line from the error log, numbered backup when due.
+    void periodicTick(const QDateTime &now);
+    QDateTime lastBackupTime() const { return m_lastBackup; }
+
+    int runMode() const { return m_runMode; }
+    bool engineActive() const { return m_engineActive; }
+    /// Version the running engine reported at start-up; empty when none answered.
+    QString engineVersion() const { return m_engineVersion; }
+    QString statusText() const;
+
+    /// The unexpected-error handler: shows the text and writes the log file.
+    void handleUnexpectedError(const QString &className, const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildActions();
+    QAction *addCommand(
+        QMenu *menu, const char *name, const QString &caption, void (TMainF::*slot)());
+    QAction *addToolButton(
+        const char *name, const QString &hint, QIcon icon, void (TMainF::*slot)());
+
+    void onTimer();
+    void ensureMessageList();
+    QString engineHost() const;
+    bool isNewProject() const;
+    void checkEngine();
+    void loadProject(const QString &fileName);
+    void startNewAfterFailedLoad();
+    void projectPasswordStep();
+    void applyMenuState();
+    void showName();
+    void setStatus(const QString &text);
+
+    // Commands.
+    void newProject();
+    void openProject();
+    void saveProject();
+    bool saveAs();
+    void saveAsCommand();
+    void quickSave();
+    void compile();
+    void showMessages();
+    void showInfo();
+
+    bool askToSave(bool closing);
+    bool saveToCurrentFile();
+    void endCompanionPrograms();
+    void waitMs(int ms);
+    ComLibrary &com();
+
+    Project m_project;
+    ErrorLog m_log;
+    ModuleCatalogue m_catalogue;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<ProjectFileChooser> m_ownChooser;
+    ProjectFileChooser *m_chooser = nullptr;
+    std::unique_ptr<TextAsker> m_ownAsker;
+    TextAsker *m_asker = nullptr;
+    std::unique_ptr<ProgramRegistry> m_ownRegistry;
+    ProgramRegistry *m_registry = nullptr;
+    ComLibrary *m_com = nullptr;
+    std::function<bool(const QString &)> m_passwordDialog;
+    std::function<void(Project &)> m_securityStep;
+
+    MessageDisplayDialog *m_display = nullptr;
+    TMsgListF *m_msgList = nullptr;
+    QTimer *m_timer = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_runMenu = nullptr;
+    QAction *m_saveBtn = nullptr;
+    QAction *m_runBtn = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    QLabel *m_enginePanel = nullptr;
+
+    QStringList m_arguments;
+    int m_runMode = 1;
+    bool m_allStarted = false;
+    bool m_engineActive = false;
+    bool m_keyBeeped = false;
+    bool m_dropMouse = false;
+    QString m_bitMapPath;
+    QString m_engineVersion;
+    QDateTime m_lastBackup;
+};

@@ -1,0 +1,29 @@
+#include "ui/shell/workstation_compile_ui_window.h"
+
+#include "core/model/records.h"
+#include "ui/shell/message_display_dialog.h"
+#include "ui/shell/msg_list_window.h"
+
+WorkstationCompileUi::WorkstationCompileUi(
+    MessageDisplayDialog &display, TMsgListF &messageList, ErrorLog &log)
+    : m_display(display)
+    , m_messageList(messageList)
+    , m_log(log)
+{
+}
+
+void WorkstationCompileUi::showMessage(const QString &text, bool okButton, int ticks)
+{
+    m_display.showMessage(text, okButton, ticks);
+}
+
+void WorkstationCompileUi::showMessageList()
+{
+    m_messageList.ShowList();
+}
+
+void WorkstationCompileUi::openObject(TPSObj &obj, const TDefStart &)
+{
+    m_messageList.ShowList();
+    m_messageList.selectLogLine(LocatedErrorLine(m_log.lines(), obj.ObjNam));
+}

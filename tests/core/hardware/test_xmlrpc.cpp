@@ -1,0 +1,281 @@
+#include "core/hardware/xmlrpc.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+using namespace xmlrpc;
+
+namespace {
+
+QByteArray call(const QByteArray &params)
+{
+    return "<?xml version=\"1.0\"?><methodCall><methodName>m</methodName><params>" + params
+        + "</params></methodCall>";
+}
+
+QByteArray oneValue(const QByteArray &value)
+{
+    return call("<param><value>" + value + "</value></param>");
+}
+
+QByteArray nested(int depth)
+{
+    QByteArray v = "<int>1</int>";
+    for (int i = 1; i < depth; ++i)
+        v = "<array><data><value>" + v + "</value></data></array>";
+    return oneValue(v);
+}
+
+} // namespace
+
+class TestXmlRpc : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryValueType_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("untyped string keeps blanks")
+            << QByteArray(" a b ") << QVariant(QStringLiteral(" a b "));
+        QTest::newRow("string with entities")
+            << QByteArray("<string>&lt;x&gt; &amp; &#228;</string>")
+            << QVariant(QStringLiteral("<x> & ä"));
+        QTest::newRow("int") << QByteArray("<int> -42 </int>") << QVariant(-42);
+        QTest::newRow("i4 max") << QByteArray("<i4>2147483647</i4>") << QVariant(2147483647);
+        QTest::newRow("i8") << QByteArray("<i8>-9000000000</i8>")
+                            << QVariant(qlonglong(-9000000000LL));
+        QTest::newRow("boolean") << QByteArray("<boolean>1</boolean>") << QVariant(true);
+        QTest::newRow("double") << QByteArray("<double>-21.5e1</double>") << QVariant(-215.0);
+        QTest::newRow("dateTime") << QByteArray(
+            "<dateTime.iso8601>20240131T23:59:58</dateTime.iso8601>")
+                                  << QVariant(
+                                         QDateTime(QDate(2024, 1, 31), QTime(23, 59, 58), Qt::UTC));
+        QTest::newRow("base64 with line breaks")
+            << QByteArray("<base64>aGVs\nbG8=</base64>") << QVariant(QByteArray("hello"));
+        QTest::newRow("nil") << QByteArray("<nil/>") << QVariant();
+        QTest::newRow("array with blanks and comments")
+            << QByteArray("\n <array><!-- c "
+                          "--><data>\n<value><int>1</int></value><value>x</value></data></array>\n")
+            << QVariant(QVariantList { 1, QStringLiteral("x") });
+        QTest::newRow("struct") << QByteArray(
+            "<struct><member><name>A</name><value><int>1</int></value></member>"
+            "<member><value>v</value><name>B</name></member></struct>")
+                                << QVariant(QVariantMap { { QStringLiteral("A"), 1 },
+                                       { QStringLiteral("B"), QStringLiteral("v") } });
+    }
+    void readsEveryValueType()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QVariant, expected);
+        Request r;
+        QString error;
+        QVERIFY2(parseRequest(oneValue(value), r, error), qPrintable(error));
+        QCOMPARE(r.method, QStringLiteral("m"));
+        QCOMPARE(r.params.size(), 1);
+        QCOMPARE(r.params[0].typeId(), expected.typeId());
+        QCOMPARE(r.params[0], expected);
+    }
+
+    void refusesMalformedAndHostileMessages_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not xml") << QByteArray("hello");
+        QTest::newRow("truncated") << oneValue("<int>1</int>").chopped(20);
+        QTest::newRow("wrong root") << QByteArray("<methodResponse/>");
+        QTest::newRow("no method name") << QByteArray("<methodCall><params/></methodCall>");
+        QTest::newRow("method name with blank")
+            << QByteArray("<methodCall><methodName>a b</methodName></methodCall>");
+        QTest::newRow("unknown type") << oneValue("<float>1</float>");
+        QTest::newRow("int with letters") << oneValue("<int>12a</int>");
+        QTest::newRow("int overflow") << oneValue("<int>2147483648</int>");
+        QTest::newRow("boolean 2") << oneValue("<boolean>2</boolean>");
+        QTest::newRow("double nan") << oneValue("<double>nan</double>");
+        QTest::newRow("double inf by size") << oneValue("<double>1e999</double>");
+        QTest::newRow("bad base64") << oneValue("<base64>!!!</base64>");
+        QTest::newRow("bad date") << oneValue("<dateTime.iso8601>yesterday</dateTime.iso8601>");
+        QTest::newRow("text beside type") << oneValue("x<int>1</int>");
+        QTest::newRow("two types") << oneValue("<int>1</int><int>2</int>");
+        QTest::newRow("member without name")
+            << oneValue("<struct><member><value>1</value></member></struct>");
+        QTest::newRow("array without data") << oneValue("<array><value>1</value></array>");
+        QTest::newRow("second root") << oneValue("<int>1</int>") + "<methodCall/>";
+        QTest::newRow("mismatched tags")
+            << QByteArray("<methodCall><methodName>m</methodCall></methodName>");
+        QTest::newRow("too deep") << nested(kMaxDepth + 1);
+        QTest::newRow("entity bomb")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY "
+                          "b \"&a;&a;&a;&a;&a;&a;\">]>"
+                          "<methodCall><methodName>m</methodName><params><param><value>&b;</"
+                          "value></param></params></methodCall>");
+        QTest::newRow("external entity") << QByteArray(
+            "<!DOCTYPE m [<!ENTITY x SYSTEM "
+            "\"file:///etc/passwd\">]><methodCall><methodName>&x;</methodName></methodCall>");
+        QTest::newRow("control character") << oneValue("<string>a\x01</string>");
+    }
+    void refusesMalformedAndHostileMessages()
+    {
+        QFETCH(QByteArray, xml);
+        Request r;
+        QString error;
+        QVERIFY(!parseRequest(xml, r, error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(r.method.isEmpty());
+    }
+
+    void nestingUpToTheLimitIsRead()
+    {
+        Request r;
+        QString error;
+        QVERIFY2(parseRequest(nested(kMaxDepth), r, error), qPrintable(error));
+        QVariant v = r.params.value(0);
+        for (int i = 1; i < kMaxDepth; ++i)
+            v = v.toList().value(0);
+        QCOMPARE(v, QVariant(1));
+    }
+
+    void writtenMessagesReadBackUnchanged()
+    {
+        const QVariantMap inner { { QStringLiteral("ADDRESS"), QStringLiteral("ABC:1") },
+            { QStringLiteral("CHILDREN"), QVariantList { QStringLiteral("x"), 3, false } },
+            { QStringLiteral("<&>\"'"), QStringLiteral("Zeile 1\r\nZeile 2\tÄÖÜ € 𝄞") } };
+        const QVariantList params { inner, qlonglong(1) << 40, 0.1, -1e-300,
+            QByteArray("\x00\xff", 2), QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3), Qt::UTC),
+            QVariant(), QString() };
+        Request r;
+        QString error;
+        QVERIFY2(parseRequest(writeRequest(QStringLiteral("system.multicall"), params), r, error),
+            qPrintable(error));
+        QCOMPARE(r.method, QStringLiteral("system.multicall"));
+        QCOMPARE(r.params, params);
+
+        // Characters XML cannot carry are replaced, never written raw.
+        QVERIFY(parseRequest(writeRequest(QStringLiteral("m"),
+                                 { QStringLiteral("a\x01\x1f"
+                                                  "b") }),
+            r, error));
+        QCOMPARE(r.params[0].toString(), QStringLiteral("a\uFFFD\uFFFDb"));
+    }
+
+    void responsesAndFaults()
+    {
+        Response resp;
+        QString error;
+        QVERIFY(parseResponse(writeResponse(QStringLiteral("ok")), resp, error));
+        QVERIFY(!resp.isFault);
+        QCOMPARE(resp.value, QVariant(QStringLiteral("ok")));
+
+        QVERIFY(parseResponse(writeFault(-5, QStringLiteral("Unknown parameter")), resp, error));
+        QVERIFY(resp.isFault);
+        QCOMPARE(resp.faultCode, -5);
+        QCOMPARE(resp.faultString, QStringLiteral("Unknown parameter"));
+
+        // A fault must be a struct with an int code and a string.
+        const QByteArray badFault
+            = "<methodResponse><fault><value><struct><member><name>faultCode</name>"
+              "<value><string>x</string></value></member></struct></value></fault></"
+              "methodResponse>";
+        QVERIFY(!parseResponse(badFault, resp, error));
+        // Exactly one result.
+        QVERIFY(!parseResponse("<methodResponse><params></params></methodResponse>", resp, error));
+    }
+
+    void httpReaderTakesMessagesInAnyPieces_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("request with length")
+            << int(HttpMessageReader::Kind::Request)
+            << QByteArray("POST /RPC2 HTTP/1.1\r\nHost: x\r\ncontent-length: 5\r\n\r\nhelloREST")
+            << QByteArray("hello");
+        QTest::newRow("bare LF lines")
+            << int(HttpMessageReader::Kind::Request)
+            << QByteArray("POST / HTTP/1.0\nContent-Length: 2\n\nab") << QByteArray("ab");
+        QTest::newRow("chunked response")
+            << int(HttpMessageReader::Kind::Response)
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+                          "chunked\r\n\r\n3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nT: 1\r\n\r\n")
+            << QByteArray("abc0123456789");
+        QTest::newRow("empty body")
+            << int(HttpMessageReader::Kind::Response)
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n") << QByteArray();
+    }
+    void httpReaderTakesMessagesInAnyPieces()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, body);
+        for (int step : { 1, 7, 1000 }) {
+            HttpMessageReader reader(HttpMessageReader::Kind(kind), 1024);
+            for (qsizetype i = 0; i < message.size(); i += step)
+                reader.feed(
+                    QByteArrayView(message).sliced(i, qMin<qsizetype>(step, message.size() - i)));
+            QCOMPARE(int(reader.state()), int(HttpMessageReader::State::Complete));
+            QCOMPARE(reader.body(), body);
+        }
+    }
+
+    void httpReaderRefusesWithFittingStatus_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<int>("status");
+        const int req = int(HttpMessageReader::Kind::Request);
+        const int resp = int(HttpMessageReader::Kind::Response);
+        QTest::newRow("body over the cap")
+            << req << QByteArray("POST / HTTP/1.1\r\nContent-Length: 101\r\n\r\n") << 413;
+        QTest::newRow("chunks over the cap")
+            << resp
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n")
+                + QByteArray(64, 'a') + "\r\n40\r\n"
+            << 413;
+        QTest::newRow("endless head")
+            << req << QByteArray("POST / HTTP/1.1\r\nX: ") + QByteArray(20000, 'x') << 431;
+        QTest::newRow("post without length")
+            << req << QByteArray("POST / HTTP/1.1\r\nHost: x\r\n\r\n") << 411;
+        QTest::newRow("length with sign")
+            << req << QByteArray("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << 400;
+        QTest::newRow("two lengths")
+            << req
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
+            << 400;
+        QTest::newRow("gzip transfer")
+            << resp << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n") << 501;
+        QTest::newRow("bad chunk size")
+            << resp << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+            << 400;
+        QTest::newRow("no http") << resp << QByteArray("\x16\x03\x01 hello\r\n\r\n") << 400;
+        QTest::newRow("folded header")
+            << req << QByteArray("POST / HTTP/1.1\r\nA: 1\r\n  2\r\n\r\n") << 400;
+    }
+    void httpReaderRefusesWithFittingStatus()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, message);
+        QFETCH(int, status);
+        HttpMessageReader reader(HttpMessageReader::Kind(kind), 100);
+        reader.feed(message);
+        QCOMPARE(int(reader.state()), int(HttpMessageReader::State::Failed));
+        QCOMPARE(reader.errorStatus(), status);
+        QVERIFY(reader.body().isEmpty());
+    }
+
+    void responseWithoutLengthEndsWithTheConnection()
+    {
+        HttpMessageReader reader(HttpMessageReader::Kind::Response, 100);
+        reader.feed("HTTP/1.0 200 OK\r\n\r\npart");
+        QCOMPARE(int(reader.state()), int(HttpMessageReader::State::Body));
+        QCOMPARE(int(reader.finish()), int(HttpMessageReader::State::Complete));
+        QCOMPARE(reader.body(), QByteArray("part"));
+
+        HttpMessageReader cut(HttpMessageReader::Kind::Response, 100);
+        cut.feed("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\npart");
+        QCOMPARE(int(cut.finish()), int(HttpMessageReader::State::Failed));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmlRpc)
+#include "test_xmlrpc.moc"

@@ -1,0 +1,388 @@
+#include "core/language/program_compiler.h"
+#include "core/language/statement_parser.h"
+#include "house_project.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace house;
+
+class TestProgramCompiler : public QObject
+{
+    Q_OBJECT
+
+    static CompileOutput compile(Project &p) { return CompileProject(p, CompilerSections()); }
+
+    static QString listing(const CompileOutput &out)
+    {
+        QStringList lines;
+        for (const CompileMessage &m : out.errors)
+            lines << ListingLine(m);
+        return lines.join(QLatin1Char('\n'));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::pinGermanLocale(); }
+
+    void everyFormCompilesToSuccess()
+    {
+        Project p;
+        house::build(p);
+        addEveryFormMacro(p);
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        QVERIFY(out.instructions > 60);
+
+        // The code names each construct; a few that show the translation works.
+        const QString code = out.code.join(QLatin1Char('\n'));
+        const int alles = int(p.ObjList.indexOf(u"Alles"_qs));
+        const int flur = int(p.ObjList.indexOf(u"Flurlicht"_qs));
+        const int lampe = int(p.ObjList.indexOf(u"Lampe"_qs));
+        const int rollo = int(p.ObjList.indexOf(u"Rollo"_qs));
+        QVERIFY(code.contains(
+            u"\n0;1;EIN;O:%1\n1;2;EIN;O:%1;30\n2;3;EIN;O:%1;600\n3;4;EIN;O:%1;90\n"_qs.arg(flur)));
+        QVERIFY(code.contains(u";ZUSTAND;O:%1;S:2\n"_qs.arg(rollo))); // "halb" is the third state
+        QVERIFY(code.contains(u";WIE;O:%1;O:%2\n"_qs.arg(lampe).arg(flur)));
+        QVERIFY(code.contains(
+            u";WERT;O:%1;T:Guten%07Morgen\n"_qs.arg(p.ObjList.indexOf(u"Anzeige"_qs))));
+        QVERIFY(code.contains(u";MAIL;T:x@y.de,l1%07l2%3B%20mit%20Semikolon\n"_qs));
+        QVERIFY(code.contains(u";WENN;SYS:TAG W:1 EQ;"_qs));
+        QVERIFY(code.contains(u";WENN;SYS:DATUM D:20241224 EQ;"_qs));
+        QVERIFY(code.contains(u";WENN;SCHALTDAUER(O:%1) Z:600 GT;"_qs.arg(lampe)));
+        QVERIFY(
+            code.contains(u";WENN;O:%1 N:20 N:25.5 BTW;"_qs.arg(p.ObjList.indexOf(u"Temp"_qs))));
+        QVERIFY(code.contains(
+            u";SETZE;V:%1:Solltemperatur;N:21.5\n"_qs.arg(p.ObjList.indexOf(u"Heizung"_qs))));
+        QVERIFY(code.contains(u";SETZE;L:x;L:x N:2 MUL N:1 SUB N:4 DIV\n"_qs));
+        QVERIFY(code.contains(u";STEUERN;O:%1\n"_qs.arg(p.ObjList.indexOf(u"Zaehler"_qs))));
+        QVERIFY(code.contains(u"\nPRG;%1;"_qs.arg(alles)));
+        // The clock object's system line compiles too.
+        QVERIFY(code.contains(u";SETZE;O:%1;SYS:UHRZEIT\n"_qs.arg(p.ObjList.indexOf(u"Uhr"_qs))));
+    }
+
+    // "wenn ... sonst ... endewenn" jumps: the condition skips to the "sonst" part, the end
+    // of the "dann" part jumps over it.
+    void blocksBecomeJumps()
+    {
+        Project p;
+        house::build(p);
+        TPSObj *m = p.ObjList.find(u"Nacht"_qs);
+        m->AnwList = { manual(u"wenn Lampe eingeschaltet dann"_qs), manual(u"Lampe ausschalten"_qs),
+            manual(u"sonst"_qs), manual(u"wenn Tuer geöffnet dann"_qs),
+            manual(u"Lampe einschalten"_qs), manual(u"endewenn"_qs), manual(u"endewenn"_qs),
+            manual(u"warte 1 Sekunde"_qs) };
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const int lampe = int(p.ObjList.indexOf(u"Lampe"_qs));
+        const int tuer = int(p.ObjList.indexOf(u"Tuer"_qs));
+        const qsizetype at = out.code.indexOf(u"PRG;%1;6"_qs.arg(p.ObjList.indexOf(u"Nacht"_qs)));
+        QVERIFY(at > 0);
+        QCOMPARE(out.code.mid(at + 1, 6),
+            QStringList({ u"0;1;WENN;EIN(O:%1);3"_qs.arg(lampe), u"1;2;AUS;O:%1"_qs.arg(lampe),
+                u"2;3;SPRUNG;5"_qs, u"3;4;WENN;OFFEN(O:%1);5"_qs.arg(tuer),
+                u"4;5;EIN;O:%1"_qs.arg(lampe), u"5;8;WARTE;1"_qs }));
+    }
+
+    // Spelling freedoms: keywords in any case, names with "-" when such a name exists,
+    // "//" inside a text, durations in hours.
+    void spellingDetails()
+    {
+        Project p;
+        house::build(p);
+        house::add(p, u"Licht-Flur"_qs, u"Licht"_qs);
+        p.ObjList.find(u"Nacht"_qs)->AnwList
+            = { house::manual(u"Licht-Flur einschalten für 2 Stunden"_qs),
+                  house::manual(u"WENN lampe EINGESCHALTET DANN"_qs),
+                  house::manual(u"Anzeige:=\"http://haus // x\" // Kommentar \""_qs),
+                  house::manual(u"Zaehler:=Temp-Zaehler"_qs), house::manual(u"ENDEWENN"_qs) };
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const qsizetype at = out.code.indexOf(u"PRG;%1;4"_qs.arg(p.ObjList.indexOf(u"Nacht"_qs)));
+        QVERIFY(at > 0);
+        const QString flur = QString::number(p.ObjList.indexOf(u"Licht-Flur"_qs));
+        const QString lampe = QString::number(p.ObjList.indexOf(u"Lampe"_qs));
+        const QString anzeige = QString::number(p.ObjList.indexOf(u"Anzeige"_qs));
+        const QString temp = QString::number(p.ObjList.indexOf(u"Temp"_qs));
+        const QString zaehler = QString::number(p.ObjList.indexOf(u"Zaehler"_qs));
+        QCOMPARE(out.code.mid(at + 1, 4),
+            QStringList(
+                { u"0;1;EIN;O:"_qs + flur + u";7200"_qs, u"1;2;WENN;EIN(O:"_qs + lampe + u");4"_qs,
+                    u"2;3;SETZE;O:"_qs + anzeige + u";T:http://haus%20//%20x"_qs,
+                    u"3;4;SETZE;O:"_qs + zaehler + u";O:"_qs + temp + u" O:"_qs + zaehler
+                        + u" SUB"_qs }));
+    }
+
+    // Lines exactly as the dialogs build them from what the user chose or typed: a state
+    // with a blank (written with "_"), quotes inside a mail text or a path.
+    void dialogLinesCompile_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("instruction");
+        const QString rollo = u"O:%1"_qs;
+        QTest::newRow("drive to a state with a blank")
+            << BuildDriveTo(u"Rollo"_qs, u"halb offen"_qs) << u";ZUSTAND;"_qs + rollo + u";S:2"_qs;
+        QTest::newRow("condition on a state with a blank") << BuildCondition(
+            u"Rollo ist gleich \"halb_offen\""_qs) << u";WENN;"_qs + rollo + u" S:2 EQ;"_qs;
+        QTest::newRow("mail text with quotes")
+            << BuildSendMail(u"x@y.de"_qs, { u"Die \"Haustür\" ist offen"_qs })
+            << u";MAIL;T:x@y.de,Die%20%22Haustür%22%20ist%20offen"_qs;
+        QTest::newRow("mail text with one quote") << BuildSendMail(u"x@y.de"_qs,
+            { u"Rohr 2\" // dicht"_qs }) << u";MAIL;T:x@y.de,Rohr%202%22%20//%20dicht"_qs;
+        QTest::newRow("path with a quote") << BuildPlayWave(u"C:\\Gong \"laut\".wav"_qs)
+                                           << u";WAVE;T:C:\\Gong%20%22laut%22.wav"_qs;
+    }
+    void dialogLinesCompile()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, instruction);
+        Project p;
+        house::build(p);
+        TPSObj *rollo = p.ObjList.find(u"Rollo"_qs);
+        rollo->TypInfo
+            = u"Rolllade;1Z:oben;1V:B30;2Z:halb zu;2V:B5;3Z:halb offen;3V:B10;4Z:unten;4V:B22"_qs;
+        QStringList lines = { menu(line) };
+        if (line.startsWith(u"wenn"_qs))
+            lines << menu(BuildBlockEnd());
+        p.ObjList.find(u"Nacht"_qs)->AnwList = lines;
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const QString expected = instruction.contains(u"%1"_qs)
+            ? instruction.arg(p.ObjList.indexOf(u"Rollo"_qs))
+            : instruction;
+        QVERIFY2(out.code.join(QLatin1Char('\n')).contains(expected), qPrintable(expected));
+    }
+
+    // One small program per listing code; row, text and expression as the workstation
+    // receives them.
+    void faults_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        const auto m = [](const char16_t *t) { return menu(QString::fromUtf16(t)); };
+        const auto t = [](const char16_t *x) { return manual(QString::fromUtf16(x)); };
+        const auto g = [](const char16_t *x) { return generated(QString::fromUtf16(x)); };
+        QTest::newRow("100 missing quote")
+            << QStringList { t(u"Anzeige:=\"Hallo") }
+            << u"SYNTAX ERROR 100;OBJECT:NACHT;ROW:1;TEXT:Anzeige:=\"Hallo;EXP:\"Hallo;"_qs;
+        QTest::newRow("201 unknown object")
+            << QStringList { t(u"Lampe9 einschalten") }
+            << u"SYNTAX ERROR;ERROR 201;OBJECT:NACHT;ROW:1;TEXT:Lampe9 einschalten;EXP:Lampe9;"_qs;
+        QTest::newRow("201 in a menu condition") << QStringList {
+            m(u"wenn Lampe9 eingeschaltet dann"), m(u"  Lampe einschalten"), m(u"wenn-Block-Ende")
+        } << u"SYNTAX ERROR;ERROR 201;OBJECT:NACHT;ROW:0;TEXT:wenn Lampe9 eingeschaltet dann;EXP:Lampe9;"_qs;
+        QTest::newRow("201 unknown member") << QStringList {
+            t(u"Heizung.Fehlt:=1")
+        } << u"SYNTAX ERROR;ERROR 201;OBJECT:NACHT;ROW:1;TEXT:Heizung.Fehlt:=1;EXP:Heizung.Fehlt;"_qs;
+        QTest::newRow("201 row counts manual lines only") << QStringList {
+            m(u"Lampe einschalten"), t(u"Lampe einschalten"), m(u"Lampe ausschalten"),
+            t(u"Makro aufrufen Nachts")
+        } << u"SYNTAX ERROR;ERROR 201;OBJECT:NACHT;ROW:2;TEXT:Makro aufrufen Nachts;EXP:Nachts;"_qs;
+        QTest::newRow("209 switching a sensor")
+            << QStringList { t(u"Temp einschalten") }
+            << u"SYNTAX ERROR;ERROR:209;OBJECT:NACHT;ROW:1;TEXT:Temp einschalten;EXP:Temp;"_qs;
+        QTest::newRow("209 text into number")
+            << QStringList { t(u"Zaehler:=Anzeige") }
+            << u"SYNTAX ERROR;ERROR:209;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=Anzeige;EXP:Anzeige;"_qs;
+        QTest::newRow("209 number compared with text") << QStringList {
+            t(u"wenn Temp ist gleich \"warm\" dann"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:209;OBJECT:NACHT;ROW:1;TEXT:wenn Temp ist gleich \"warm\" dann;EXP:\"warm\";"_qs;
+        QTest::newRow("209 condition that is no condition") << QStringList {
+            t(u"wenn Temp + 1 dann"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:209;OBJECT:NACHT;ROW:1;TEXT:wenn Temp + 1 dann;EXP:Temp + 1;"_qs;
+        QTest::newRow("209 states of other kinds") << QStringList {
+            t(u"wenn Lampe ist gleich Rollo dann"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:209;OBJECT:NACHT;ROW:1;TEXT:wenn Lampe ist gleich Rollo dann;EXP:Lampe ist gleich Rollo;"_qs;
+        QTest::newRow("216 missing comma")
+            << QStringList { t(u"Anzeigen(\"Hallo\" 5)") }
+            << u"SYNTAX ERROR;ERROR 216;OBJECT:NACHT;ROW:1;TEXT:Anzeigen(\"Hallo\" 5);EXP:5);"_qs;
+        QTest::newRow("220 operand missing")
+            << QStringList { t(u"Zaehler:=3 +") }
+            << u"SYNTAX ERROR;ERROR 220;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=3 +;EXP:+;"_qs;
+        QTest::newRow("221 operator missing")
+            << QStringList { t(u"Zaehler:=3 4") }
+            << u"SYNTAX ERROR;ERROR 221;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=3 4;EXP:4;"_qs;
+        // Keys and codes typed in a statement must not pass for the line's own.
+        QTest::newRow("220 keys in the text") << QStringList {
+            t(u"Anzeige:=\"EXP:x ERROR:250 ROW:3\" +")
+        } << u"SYNTAX ERROR;ERROR 220;OBJECT:NACHT;ROW:1;TEXT:Anzeige:=\"EXP :x ERROR :250 ROW :3\" +;EXP:+;"_qs;
+        QTest::newRow("222 bracket not closed")
+            << QStringList { t(u"Zaehler:=(3 + 4") }
+            << u"SYNTAX ERROR;ERROR 222;OBJECT:NACHT;ROW:1;TEXT:Zaehler:=(3 + 4;EXP:(3 + 4;"_qs;
+        QTest::newRow("225 opening bracket expected") << QStringList {
+            t(u"aktivieren Lampe")
+        } << u"SYNTAX ERROR;ERROR 225;OBJECT:NACHT;ROW:1;TEXT:aktivieren Lampe;EXP:aktivieren;"_qs;
+        QTest::newRow("227 closing bracket expected") << QStringList {
+            t(u"aktivieren(Lampe")
+        } << u"SYNTAX ERROR;ERROR 227;OBJECT:NACHT;ROW:1;TEXT:aktivieren(Lampe;EXP:aktivieren(Lampe;"_qs;
+        QTest::newRow("230 state the object lacks") << QStringList {
+            m(u"Lampe setzen auf \"offen\"")
+        } << u"SYNTAX ERROR;ERROR 230;OBJECT:NACHT;ROW:0;TEXT:Lampe setzen auf \"offen\";EXP:\"offen\";"_qs;
+        QTest::newRow("230 constant as object")
+            << QStringList { t(u"5 einschalten") }
+            << u"SYNTAX ERROR;ERROR 230;OBJECT:NACHT;ROW:1;TEXT:5 einschalten;EXP:5;"_qs;
+        QTest::newRow("230 no week day") << QStringList {
+            m(u"wenn Tag ist \"Montags\" dann"), m(u"wenn-Block-Ende")
+        } << u"SYNTAX ERROR;ERROR 230;OBJECT:NACHT;ROW:0;TEXT:wenn Tag ist \"Montags\" dann;EXP:\"Montags\";"_qs;
+        QTest::newRow("240 unexpected word") << QStringList {
+            t(u"Lampe einschalten sofort")
+        } << u"SYNTAX ERROR;ERROR 240;OBJECT:NACHT;ROW:1;TEXT:Lampe einschalten sofort;EXP:sofort;"_qs;
+        QTest::newRow("240 no action")
+            << QStringList { t(u"Lampe") }
+            << u"SYNTAX ERROR;ERROR 240;OBJECT:NACHT;ROW:1;TEXT:Lampe;EXP:Lampe;"_qs;
+        QTest::newRow("250 block left open") << QStringList {
+            t(u"wenn Lampe eingeschaltet dann"), t(u"Lampe ausschalten")
+        } << u"SYNTAX ERROR;ERROR:250;OBJECT:NACHT;ROW:1;TEXT:wenn Lampe eingeschaltet dann;EXP:wenn;"_qs;
+        QTest::newRow("251 endewenn alone")
+            << QStringList { t(u"Lampe einschalten"), t(u"endewenn") }
+            << u"SYNTAX ERROR;ERROR:251;OBJECT:NACHT;ROW:2;TEXT:endewenn;EXP:endewenn;"_qs;
+        QTest::newRow("252 dann missing") << QStringList {
+            t(u"wenn Lampe eingeschaltet"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:252;OBJECT:NACHT;ROW:1;TEXT:wenn Lampe eingeschaltet;EXP:Lampe eingeschaltet;"_qs;
+        QTest::newRow("256 faulty comparison")
+            << QStringList { t(u"wenn Temp => 20 dann"), t(u"endewenn") }
+            << u"SYNTAX ERROR;ERROR 256;OBJECT:NACHT;ROW:1;TEXT:wenn Temp => 20 dann;EXP:=>;"_qs;
+        QTest::newRow("256 ist groesser") << QStringList {
+            t(u"wenn Temp ist groesser 20 dann"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR 256;OBJECT:NACHT;ROW:1;TEXT:wenn Temp ist groesser 20 dann;EXP:ist groesser;"_qs;
+        QTest::newRow("261 block end alone") << QStringList {
+            m(u"wenn-Block-Ende")
+        } << u"SYNTAX ERROR;ERROR:261;OBJECT:NACHT;ROW:0;TEXT:wenn-Block-Ende;EXP:wenn-Block-Ende;"_qs;
+        QTest::newRow("262 sonst alone")
+            << QStringList { t(u"sonst") }
+            << u"SYNTAX ERROR;ERROR:262;OBJECT:NACHT;ROW:1;TEXT:sonst;EXP:sonst;"_qs;
+        QTest::newRow("263 range without DANN") << QStringList {
+            g(u"WENN Temp ZWISCHEN 20,0 UND 25,5"), m(u"Lampe einschalten"), g(u"ENDEWENN")
+        } << u"SYNTAX ERROR;ERROR:263;OBJECT:NACHT;ROW:0;TEXT:WENN Temp ZWISCHEN 20,0 UND 25,5;EXP:Temp ZWISCHEN 20,0 UND 25,5;"_qs;
+        QTest::newRow("264 something else for dann") << QStringList {
+            t(u"wenn Lampe eingeschaltet Lampe ausschalten"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:264;OBJECT:NACHT;ROW:1;TEXT:wenn Lampe eingeschaltet Lampe ausschalten;EXP:Lampe ausschalten;"_qs;
+        QTest::newRow("265 second sonst") << QStringList {
+            t(u"wenn Lampe eingeschaltet dann"), t(u"sonst"), t(u"sonst"), t(u"endewenn")
+        } << u"SYNTAX ERROR;ERROR:265;OBJECT:NACHT;ROW:3;TEXT:sonst;EXP:sonst;"_qs;
+        QTest::newRow("266 range end alone")
+            << QStringList { g(u"ENDEWENN") }
+            << u"SYNTAX ERROR;ERROR:266;OBJECT:NACHT;ROW:0;TEXT:ENDEWENN;EXP:ENDEWENN;"_qs;
+        QTest::newRow("999 nesting too deep")
+            << QStringList { t(u"Zaehler:=") + QString(70, QLatin1Char('(')) + u"1"_qs
+                   + QString(70, QLatin1Char(')')) }
+            << u"SYNTAX ERROR;ERROR:999;OBJECT:NACHT;ROW:1;TEXT:Zaehler:="_qs
+                + QString(70, QLatin1Char('(')) + u"1"_qs + QString(70, QLatin1Char(')'))
+                + u";EXP:"_qs + QString(6, QLatin1Char('(')) + u"1"_qs
+                + QString(70, QLatin1Char(')')) + u";"_qs;
+    }
+    void faults()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        Project p;
+        house::build(p);
+        p.ObjList.find(u"Nacht"_qs)->AnwList = lines;
+        const CompileOutput out = compile(p);
+        QCOMPARE(listing(out), expected);
+        QVERIFY(out.code.isEmpty());
+    }
+
+    // Every faulty line is reported, in every object, not only the first.
+    void everyFaultIsFound()
+    {
+        Project p;
+        house::build(p);
+        p.ObjList.find(u"Nacht"_qs)->AnwList
+            = { manual(u"Lampe9 einschalten"_qs), manual(u"Lampe einschalten"_qs),
+                  manual(u"Temp einschalten"_qs), manual(u"wenn Lampe eingeschaltet dann"_qs) };
+        p.ObjList.find(u"Lampe"_qs)->AnwList = { menu(u"Rollo fahren auf \"zu\""_qs) };
+        const CompileOutput out = compile(p);
+        QList<int> codes;
+        QStringList objects;
+        for (const CompileMessage &m : out.errors) {
+            codes << m.code;
+            objects << m.object;
+        }
+        QCOMPARE(codes, QList<int>({ 230, 201, 209, 250 }));
+        QCOMPARE(objects, QStringList({ u"Lampe"_qs, u"Nacht"_qs, u"Nacht"_qs, u"Nacht"_qs }));
+    }
+
+    // Tables outside the programs are checked too; their faults have no row to open.
+    void tablesAreChecked()
+    {
+        Project p;
+        house::build(p);
+        p.ObjList.find(u"Lampe"_qs)->timeTable() = { u"an;Montag;07:00:00;00:10:00"_qs,
+            u"halb;Täglich;08:00:00;"_qs, u"aus;Werktags;22:00:00;"_qs };
+        p.MakroTimeList
+            = { u"Montag-Freitag;Sonnenuntergang;Nacht"_qs, u"Samstag;07:30:00;Wecken"_qs };
+        p.AnwSimList = { u"Täglich;19:00:00;21:00:00;Lampe;an;00:30:00;01:00:00"_qs,
+            u"Täglich;19:00:00;;Stehlampe;an;00:30:00;"_qs,
+            u"Täglich;19:00:00;;Lampe;hell;00:30:00;"_qs };
+        p.ProjectData.SabotageMacro = u"Sabotage"_qs;
+        const CompileOutput out = compile(p);
+        QCOMPARE(listing(out),
+            QStringList(
+                { u"ERROR 230;OBJECT:LAMPE;TEXT:halb,Täglich,08:00:00,;EXP:halb;"_qs,
+                    u"ERROR 230;OBJECT:LAMPE;TEXT:aus,Werktags,22:00:00,;EXP:Werktags;"_qs,
+                    u"ERROR 201;TEXT:Samstag,07:30:00,Wecken;EXP:Wecken;"_qs,
+                    u"ERROR 201;TEXT:Täglich,19:00:00,,Stehlampe,an,00:30:00,;EXP:Stehlampe;"_qs,
+                    u"ERROR 230;OBJECT:LAMPE;TEXT:Täglich,19:00:00,,Lampe,hell,00:30:00,;EXP:hell;"_qs,
+                    u"ERROR 201;TEXT:SM=Sabotage;EXP:Sabotage;"_qs })
+                .join(QLatin1Char('\n')));
+    }
+
+    void tablesAreCoded()
+    {
+        Project p;
+        house::build(p);
+        TPSObj *lampe = p.ObjList.find(u"Lampe"_qs);
+        lampe->timeTable()
+            = { u"an;Montag-Freitag;Sonnenuntergang;00:10:00"_qs, u"aus;Täglich;22:00:00;"_qs };
+        p.ObjList.find(u"Rollo"_qs)->timeTable()
+            = { u"schliessen;Täglich;20:00:00;"_qs, u"halb;Samstag;10:00:00;"_qs };
+        p.MakroTimeList = { u"Samstag;07:30:00;Nacht"_qs };
+        p.AnwSimList = { u"Täglich;19:00:00;;Lampe;an;00:30:00;"_qs };
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const int l = int(p.ObjList.indexOf(u"Lampe"_qs));
+        const int r = int(p.ObjList.indexOf(u"Rollo"_qs));
+        QVERIFY(out.code.contains(u"ZT;%1;1;62;90002;600"_qs.arg(l)));
+        QVERIFY(out.code.contains(u"ZT;%1;0;127;79200;0"_qs.arg(l)));
+        QVERIFY(out.code.contains(
+            u"ZT;%1;4;127;72000;0"_qs.arg(r))); // five states: closed is the fifth
+        QVERIFY(out.code.contains(u"ZT;%1;2;1;36000;0"_qs.arg(r)));
+        QVERIFY(out.code.contains(u"MZ;1;27000;%1"_qs.arg(p.ObjList.indexOf(u"Nacht"_qs))));
+        QVERIFY(out.code.contains(u"AW;127;68400;-1;%1;1;1800;-1"_qs.arg(l)));
+    }
+
+    void sameProjectSameCode()
+    {
+        Project p;
+        house::build(p);
+        addEveryFormMacro(p);
+        CompilerSections sections;
+        sections.sun = { u"LE=10,5"_qs, u"WI=51,5"_qs, u"RF=21600"_qs };
+        sections.mail = { u"SMS=smtp.example.de"_qs, u"MA=haus@example.de"_qs };
+        const CompileOutput a = CompileProject(p, sections);
+        const CompileOutput b = CompileProject(p, sections);
+        QVERIFY(a.errors.isEmpty());
+        QCOMPARE(a.code, b.code);
+        QVERIFY(a.code.contains(u"SONNE;LE=10.5;WI=51.5;RF=21600"_qs));
+        QVERIFY(a.code.contains(u"MAIL;SMS;smtp.example.de"_qs));
+        QCOMPARE(a.code.first(), u"DYCODE;1"_qs);
+    }
+
+    // Local variables are checked when they are declared.
+    void variablesAreChecked()
+    {
+        Project p;
+        house::build(p);
+        p.ObjList.find(u"Nacht"_qs)->VarList
+            = { u"a;Zahl;x;"_qs, u"b;Farbe;rot;"_qs, u"c;Licht;halb;"_qs, u"d;Licht;an;"_qs };
+        const CompileOutput out = compile(p);
+        QCOMPARE(listing(out),
+            QStringList({ u"ERROR 230;OBJECT:NACHT;TEXT:a,Zahl,x,;EXP:x;"_qs,
+                            u"ERROR:209;OBJECT:NACHT;TEXT:b,Farbe,rot,;EXP:Farbe;"_qs,
+                            u"ERROR 230;OBJECT:NACHT;TEXT:c,Licht,halb,;EXP:halb;"_qs })
+                .join(QLatin1Char('\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramCompiler)
+#include "test_program_compiler.moc"

@@ -1,0 +1,768 @@
+// The main window on the real widgets: start-up sequence, commands, ask-to-save, timer,
+// shut-down and the file dialogs.
+
+#include "house_project.h"
+#include "core/hardware/program_registry.h"
+#include "core/model/product.h"
+#include "core/model/prompter.h"
+#include "core/model/text_asker.h"
+#include "core/files/global_definitions.h"
+#include "core/files/project_reader.h"
+#include "core/files/project_writer.h"
+#include "core/files/settings_store.h"
+#include "ui/shell/main_window.h"
+#include "ui/shell/msg_list_window.h"
+#include "ui/shell/project_file_dialog.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ScriptedChooser : public ProjectFileChooser
+{
+public:
+    QStringList openAnswers, saveAnswers;
+    int saveCalls = 0;
+    QString chooseOpen(const Project &) override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString chooseSaveAs(const Project &) override
+    {
+        ++saveCalls;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+};
+
+class ScriptedAsker : public TextAsker
+{
+public:
+    QList<std::optional<QString>> answers;
+    std::optional<QString> askText(const QString &, const QString &, int, const QString &) override
+    {
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+};
+
+// Programs count as running while their path is in the set; a close request ends them.
+class FakeRegistry : public ProgramRegistry
+{
+public:
+    QSet<QString> running;
+    QStringList closeRequests;
+    qint64 runningProcessId(const QString &path) const override
+    {
+        return running.contains(path) ? 4242 : 0;
+    }
+    bool requestClose(const QString &path) const override
+    {
+        const_cast<FakeRegistry *>(this)->closeRequests.append(QFileInfo(path).fileName());
+        return const_cast<FakeRegistry *>(this)->running.remove(path);
+    }
+};
+
+const QString kAskToSave = QStringLiteral(
+    "Die letzten Änderungen wurden noch nicht gespeichert.\nSoll jetzt gespeichert werden ?");
+
+QString programDir()
+{
+    return QStringLiteral(DOMOVIA_PROGRAM_DIR);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ScriptedChooser m_chooser;
+    ScriptedAsker m_asker;
+    FakeRegistry m_registry;
+
+    QString projectDir() const { return m_dir->filePath(QStringLiteral("projekte")); }
+    QString settingsFile() const { return SettingsStore().userLocation(); }
+
+    QString writeUncoded(const QString &name, const QByteArray &body)
+    {
+        const QString path = QDir(projectDir()).filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(".\r\nDomoviaNX\r\n" + body);
+        return path;
+    }
+
+    QString writeHouse()
+    {
+        return writeUncoded(QStringLiteral("Haus.SPG"),
+            "@Init\r\nView=Erdgeschoss;1;2;300;200;;\r\n"
+            "@Object=Lampe\r\nOD=Lampe im Flur\r\nOK=U\r\nOT=Licht\r\nON=1\r\n@C\r\n"
+            "@Object=Schalter\r\nOK=U\r\nON=2\r\n@C\r\n");
+    }
+
+    // Stored settings as a previous run left them: not the first start, projects in the
+    // test's folder, plus whatever change makes.
+    void seedSettings(const std::function<void(Project &)> &change = {})
+    {
+        Project p;
+        SettingsStore store;
+        store.ReadSettings(p);
+        p.EinstData.SysLibDAT = projectDir();
+        if (change)
+            change(p);
+        store.WriteSettings(p);
+    }
+
+    std::unique_ptr<TMainF> makeWindow(Prompter &prompter)
+    {
+        auto w = std::make_unique<TMainF>(&prompter);
+        w->setProgramDir(programDir());
+        w->setFileChooser(&m_chooser);
+        w->setTextAsker(&m_asker);
+        w->setProgramRegistry(&m_registry);
+        return w;
+    }
+
+    QString nameLabel(TMainF &w)
+    {
+        return w.findChild<QLabel *>(QStringLiteral("NameLabel"))->text();
+    }
+
+    QAction *action(TMainF &w, const char *name)
+    {
+        return w.findChild<QAction *>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::pinGermanLocale();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        QVERIFY2(QFile::exists(QDir(programDir()).filePath(QStringLiteral("MOD2000.VLM"))),
+            "build the definition files first");
+    }
+
+    // Every test starts without settings and with empty folders.
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir().mkpath(projectDir()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+            m_dir->filePath(QStringLiteral("settings")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+            m_dir->filePath(QStringLiteral("machine")));
+        qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("config")).toUtf8());
+        m_chooser = ScriptedChooser();
+        m_asker = ScriptedAsker();
+        m_registry.running.clear();
+        m_registry.closeRequests.clear();
+    }
+
+    // The first tick runs the sequence: settings before the catalogue and the global
+    // definitions, the last project before the security step, and never a second time, even
+    // when a step waits longer than the 200 ms tick.
+    void firstTickRunsTheStartUpOnce()
+    {
+        const QString house = writeHouse();
+        {
+            Project g;
+            g.EinstData.SysLibDAT = projectDir();
+            g.VisuDefaults.Output.Height = 77;
+            QVERIFY(WriteGlobalDefinitions(g));
+        }
+        seedSettings([&](Project &p) {
+            p.EinstData.HardwareFamilies = QStringLiteral("FHZ;");
+            p.EinstData.CallCnt = 7;
+            p.FileName = house;
+        });
+
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(!w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isEnabled());
+        int steps = 0;
+        QString statusDuringStep;
+        qint32 counterDuringStep = -1;
+        int heightDuringStep = 0;
+        bool houseLoaded = false;
+        w->setSecurityStep([&](Project &p) {
+            ++steps;
+            statusDuringStep = w->statusText();
+            counterDuringStep = p.EinstData.CallCnt;
+            heightDuringStep = p.VisuDefaults.Output.Height;
+            houseLoaded = p.ObjList.find(QStringLiteral("Lampe")) != nullptr;
+            QTest::qWait(600);
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(w->allStarted());
+        QTRY_COMPARE(steps, 1);
+        QTest::qWait(700);
+        QCOMPARE(steps, 1);
+        QVERIFY(!w->startUp({}));
+        QCOMPARE(steps, 1);
+
+        QCOMPARE(statusDuringStep, QStringLiteral("Initialisierung - Bitte warten..."));
+        QCOMPARE(counterDuringStep, 8);
+        QCOMPARE(heightDuringStep, 77);
+        QVERIFY(houseLoaded);
+        QCOMPARE(w->project().EinstData.CallCnt, 8);
+        QVERIFY(w->catalogue().count() > 0);
+        for (qsizetype i = 0; i < w->catalogue().count(); ++i)
+            QCOMPARE(w->catalogue().at(i).SysID, qint16(2000));
+        // A loaded project with objects gets no clock object.
+        QVERIFY(!w->project().ObjList.find(QStringLiteral("Uhr")));
+        QCOMPARE(nameLabel(*w), QStringLiteral("Haus"));
+        QCOMPARE(w->statusText(), QString());
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isEnabled());
+        QVERIFY(!w->project().isChanged());
+        QCOMPARE(w->findChild<QTimer *>(QStringLiteral("ATimer"))->interval(), 5000);
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window")));
+    }
+
+    // The very first start shows the notes; the next start, after a normal close, does not.
+    void firstStartShowsTheNotesOnce()
+    {
+        ScriptedPrompter prompter;
+        {
+            auto w = makeWindow(prompter);
+            QVERIFY(w->startUp({}));
+            QCOMPARE(prompter.texts(),
+                QStringList { QStringLiteral(
+                    "Hinweise beim ersten Programmstart\n"
+                    "Zur Einrichtung der Hardwarekommunikation lesen Sie bitte in den "
+                    "Hilfetexten das Kapitel \"Einstellungen nach der Installation\"\n"
+                    "Mit dem Menüpunkt \"Konfigurieren -> Zentralenverbindung einrichten\" "
+                    "können Sie alle Einstellungen zur korrekten Verbindung mit der Zentrale "
+                    "vornehmen.") });
+            QCOMPARE(prompter.messages().constFirst().kind, Prompter::Kind::Information);
+            // Without a project the clock object is there and the name shows "...".
+            QCOMPARE(w->project().ObjList.count(), 1);
+            QVERIFY(w->project().ObjList.find(QStringLiteral("Uhr")));
+            QCOMPARE(nameLabel(*w), QStringLiteral("..."));
+            QVERIFY(w->close());
+        }
+        prompter.clear();
+        auto again = makeWindow(prompter);
+        QVERIFY(again->startUp({}));
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QCOMPARE(again->project().EinstData.CallCnt, 2);
+    }
+
+    void startCounterWraps_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("next");
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("99999") << 99999 << 100000;
+        QTest::newRow("100000") << 100000 << 0;
+    }
+
+    void startCounterWraps()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, next);
+        seedSettings([&](Project &p) { p.EinstData.CallCnt = stored; });
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({}));
+        QCOMPARE(w->project().EinstData.CallCnt, next);
+        // Stored at shut-down.
+        QVERIFY(w->close());
+        Project p;
+        SettingsStore().ReadSettings(p);
+        QCOMPARE(p.EinstData.CallCnt, next);
+    }
+
+    // The command line names the project; without it the last one comes back; a missing
+    // file is reported and leaves only the clock object.
+    void opensTheProjectNamedOnTheCommandLine()
+    {
+        seedSettings();
+        const QString path = writeHouse();
+        ScriptedPrompter prompter;
+        {
+            auto w = makeWindow(prompter);
+            w->startUp({ path });
+            QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
+            QCOMPARE(w->windowTitle(), kProductTitle);
+            QCOMPARE(nameLabel(*w), QStringLiteral("Haus"));
+            QCOMPARE(w->project().ObjList.find(QStringLiteral("Lampe"))->ObjDescr,
+                QStringLiteral("Lampe im Flur"));
+            QVERIFY(w->close());
+        }
+        {
+            auto again = makeWindow(prompter);
+            again->startUp({});
+            QCOMPARE(nameLabel(*again), QStringLiteral("Haus"));
+            QCOMPARE(again->project().ObjList.count(), 2);
+        }
+        const QString missing = QDir(projectDir()).filePath(QStringLiteral("Fehlt.SPG"));
+        auto w = makeWindow(prompter);
+        w->startUp({ missing });
+        QCOMPARE(prompter.texts(),
+            QStringList { QStringLiteral("Datei %1 nicht gefunden").arg(missing) });
+        QCOMPARE(w->project().ObjList.count(), 1);
+        QVERIFY(w->project().ObjList.find(QStringLiteral("Uhr")));
+    }
+
+    void askToSaveOnClose_data()
+    {
+        QTest::addColumn<QString>("fileName"); // "" keeps Haus.SPG
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("saveAsAnswers");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("savedAs"); // file that must hold the project afterwards
+        QTest::addColumn<QStringList>("errorsStartWith");
+
+        const auto yes = int(Prompter::Answer::Yes);
+        QTest::newRow("yes saves")
+            << "" << yes << QStringList() << true << "Haus.SPG" << QStringList();
+        QTest::newRow("no discards")
+            << "" << int(Prompter::Answer::No) << QStringList() << true << "" << QStringList();
+        QTest::newRow("cancel stays")
+            << "" << int(Prompter::Answer::Cancel) << QStringList() << false << "" << QStringList();
+        QTest::newRow("new project saves as")
+            << "NEU.SPG" << yes << QStringList { QStringLiteral("Garten.SPG") } << true
+            << "Garten.SPG" << QStringList();
+        QTest::newRow("new project, save as cancelled")
+            << "NEU.SPG" << yes << QStringList { QString() } << false << "" << QStringList();
+        QTest::newRow("failed save offers save as")
+            << "/nonexistent/ordner/Haus.SPG" << yes << QStringList { QStringLiteral("Ersatz.SPG") }
+            << true << "Ersatz.SPG" << QStringList { QString() };
+        QTest::newRow("failed save, save as cancelled")
+            << "/nonexistent/ordner/Haus.SPG" << yes << QStringList { QString() } << false << ""
+            << QStringList { QString() };
+    }
+
+    void askToSaveOnClose()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, answer);
+        QFETCH(QStringList, saveAsAnswers);
+        QFETCH(bool, closed);
+        QFETCH(QString, savedAs);
+        QFETCH(QStringList, errorsStartWith);
+
+        seedSettings();
+        const QString settingsBefore = [this] {
+            QFile f(settingsFile());
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }();
+        QVERIFY(!settingsBefore.isEmpty());
+
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        Project &p = w->project();
+        if (!fileName.isEmpty())
+            p.FileName = fileName;
+        for (QString &a : saveAsAnswers)
+            if (!a.isEmpty())
+                a = QDir(projectDir()).filePath(a);
+        m_chooser.saveAnswers = saveAsAnswers;
+        QFile::remove(QDir(projectDir()).filePath(QStringLiteral("Haus.SPG")));
+        p.CreateObject(QStringLiteral("Neu"), true, false);
+        p.markChanged();
+        prompter.queueAnswer(Prompter::Answer(answer));
+
+        QCOMPARE(w->close(), closed);
+        QCOMPARE(w->isVisible(), !closed);
+        QCOMPARE(prompter.messages().constFirst().text, kAskToSave);
+        QCOMPARE(prompter.messages().constFirst().kind, Prompter::Kind::Question);
+        QCOMPARE(m_chooser.saveCalls, saveAsAnswers.size());
+        int errors = 0;
+        for (const auto &m : prompter.messages())
+            errors += m.kind == Prompter::Kind::Error ? 1 : 0;
+        QCOMPARE(errors, errorsStartWith.size());
+
+        if (!savedAs.isEmpty()) {
+            Project back;
+            ScriptedPrompter quiet;
+            back.setPrompter(&quiet);
+            QVERIFY(ReadProject(back, QDir(projectDir()).filePath(savedAs)));
+            QVERIFY(back.ObjList.find(QStringLiteral("Neu")));
+        }
+        QStringList spg = QDir(projectDir()).entryList({ QStringLiteral("*.SPG") }, QDir::Files);
+        QCOMPARE(spg, savedAs.isEmpty() ? QStringList() : QStringList { savedAs });
+
+        QFile f(settingsFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString settingsAfter = QString::fromUtf8(f.readAll());
+        if (closed) {
+            QVERIFY(settingsAfter != settingsBefore);
+            Project stored;
+            SettingsStore().ReadSettings(stored);
+            QCOMPARE(stored.EinstData.CallCnt, 1);
+        } else {
+            // Cancel keeps the program open and writes no settings.
+            QCOMPARE(settingsAfter, settingsBefore);
+            QVERIFY(p.isChanged());
+        }
+    }
+
+    // New and open ask first; a cancelled question stops the command.
+    void newAndOpenAskToSave()
+    {
+        seedSettings();
+        const QString house = writeHouse();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Project &p = w->project();
+        p.markChanged();
+
+        prompter.queueAnswer(Prompter::Answer::Cancel);
+        m_asker.answers = { QStringLiteral("Garten") };
+        action(*w, "Neu1")->trigger();
+        QCOMPARE(nameLabel(*w), QStringLiteral("..."));
+        QCOMPARE(m_asker.answers.size(), 1);
+
+        prompter.queueAnswer(Prompter::Answer::No);
+        action(*w, "Neu1")->trigger();
+        QCOMPARE(nameLabel(*w), QStringLiteral("Garten"));
+        QCOMPARE(p.FileName, QStringLiteral("Garten.SPG"));
+        QVERIFY(!p.isChanged());
+
+        m_chooser.openAnswers = { house };
+        action(*w, "OpenTBtn")->trigger();
+        QCOMPARE(nameLabel(*w), QStringLiteral("Haus"));
+        QVERIFY(p.ObjList.find(QStringLiteral("Lampe")));
+        QVERIFY(!p.isChanged());
+        QCOMPARE(prompter.texts().count(kAskToSave), 2);
+
+        // Save on an unnamed ("NEU") project goes through the save-as dialog.
+        m_asker.answers = { QString() };
+        action(*w, "NewBtn")->trigger();
+        QCOMPARE(nameLabel(*w), QStringLiteral("NEU"));
+        m_chooser.saveAnswers = { QDir(projectDir()).filePath(QStringLiteral("Keller.SPG")) };
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_chooser.saveCalls, 1);
+        QCOMPARE(nameLabel(*w), QStringLiteral("Keller"));
+        QVERIFY(QFile::exists(QDir(projectDir()).filePath(QStringLiteral("Keller.SPG"))));
+        QVERIFY(QFile::exists(GlobalDefinitionsFile(p)));
+    }
+
+    // A refused project password locks the project on this PC and empties it when the
+    // engine is on a central unit; a confirmed one changes nothing.
+    void projectPasswordStep_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("engineInCentral");
+        QTest::addColumn<int>("runMode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("confirmed") << true << false << 1 << "Haus";
+        QTest::newRow("refused, engine on this PC") << false << false << 0 << "Haus";
+        QTest::newRow("refused, engine in central unit") << false << true << 1 << "...";
+    }
+
+    void projectPasswordStep()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, engineInCentral);
+        QFETCH(int, runMode);
+        QFETCH(QString, name);
+        seedSettings([&](Project &p) {
+            p.EinstData.ExecEInCent = engineInCentral;
+            p.EinstData.IPExecE = QStringLiteral("10.0.0.9"); // not this PC: no engine check
+        });
+        const QString path = writeUncoded(
+            QStringLiteral("Haus.SPG"), "@Init\r\nPRPA=geheim\r\n@Object=Lampe\r\nOK=U\r\n@C\r\n");
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QStringList asked;
+        w->setProjectPasswordDialog([&](const QString &password) {
+            asked.append(password);
+            return confirmed;
+        });
+        QVERIFY(w->startUp({ path }));
+        QCOMPARE(asked, QStringList { QStringLiteral("geheim") });
+        QCOMPARE(w->runMode(), runMode);
+        QCOMPARE(nameLabel(*w), name);
+        QCOMPARE(action(*w, "SaveBtn")->isEnabled(), runMode == 1);
+        QCOMPARE(action(*w, "RunTBtn")->isEnabled(), runMode == 1);
+        QCOMPARE(w->project().ObjList.find(QStringLiteral("Lampe")) != nullptr, name == "Haus");
+        QVERIFY(!w->project().isChanged());
+    }
+
+    // Only the first key press that reaches the main window beeps.
+    void firstKeyBeepsOnce()
+    {
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_A);
+        QTest::keyClick(w.get(), Qt::Key_B);
+        QCOMPARE(prompter.beeps(), 1);
+    }
+
+    void quickSaveNamesTheCopy()
+    {
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Project &p = w->project();
+        p.markChanged();
+        QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
+        const QStringList copies = QDir(projectDir()).entryList({ QStringLiteral("Haus_*") });
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Haus_\\d{8}-\\d{6}\\.SPG$"))
+                     .match(copies.constFirst())
+                     .hasMatch(),
+            qPrintable(copies.constFirst()));
+        QVERIFY(p.isChanged());
+        QCOMPARE(QFileInfo(p.FileName).fileName(), QStringLiteral("Haus.SPG"));
+        QCOMPARE(m_chooser.saveCalls, 0);
+    }
+
+    // The 5000 ms tick: newest error-log line in the status line; numbered backups only of
+    // a changed project, only when the minutes have passed.
+    void periodicTickShowsStatusAndWritesBackups()
+    {
+        seedSettings([](Project &p) {
+            p.EinstData.AutoSave = true;
+            p.EinstData.AutoSaveMinutes = 2;
+            p.EinstData.SaveFilesCount = 2;
+        });
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        const QDateTime t0 = w->lastBackupTime();
+        const auto backups = [this] {
+            return QDir(projectDir())
+                .entryList({ QStringLiteral("Haus_#*") }, QDir::Files, QDir::Name);
+        };
+
+        w->errorLog().AddLogLine(QStringLiteral("erste Zeile"));
+        w->errorLog().AddLogLine(QStringLiteral("neueste Zeile"));
+        w->periodicTick(t0.addSecs(119));
+        QCOMPARE(w->statusText(), QStringLiteral("neueste Zeile"));
+
+        // Not changed: the time passes, nothing is written.
+        w->periodicTick(t0.addSecs(120));
+        QVERIFY(backups().isEmpty());
+        QCOMPARE(w->lastBackupTime(), t0.addSecs(120));
+
+        w->project().markChanged();
+        w->periodicTick(t0.addSecs(200));
+        QVERIFY(backups().isEmpty());
+        w->periodicTick(t0.addSecs(240));
+        QCOMPARE(backups(), QStringList { QStringLiteral("Haus_#1.SPG") });
+        w->periodicTick(t0.addSecs(360));
+        QCOMPARE(backups(),
+            (QStringList { QStringLiteral("Haus_#1.SPG"), QStringLiteral("Haus_#2.SPG") }));
+        QVERIFY(w->project().isChanged());
+        QVERIFY(prompter.texts().isEmpty());
+    }
+
+    void menusAndToolBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("Neu1") << "Neu1"
+                              << "&Neu..."
+                              << "";
+        QTest::newRow("ffnen1") << "ffnen1"
+                                << "Ö&ffnen..."
+                                << "";
+        QTest::newRow("Speichern1") << "Speichern1"
+                                    << "&Speichern"
+                                    << "Ctrl+S";
+        QTest::newRow("Speichernunter1") << "Speichernunter1"
+                                         << "Speichern &unter..."
+                                         << "";
+        QTest::newRow("QuickSaveMp") << "QuickSaveMp"
+                                     << "Schne&llsicherung"
+                                     << "Ctrl+W";
+        QTest::newRow("EndApp") << "EndApp"
+                                << "B&eenden"
+                                << "";
+        QTest::newRow("CompileMM") << "CompileMM"
+                                   << "&Compilieren"
+                                   << "";
+        QTest::newRow("MessagesHM") << "MessagesHM"
+                                    << "&Meldungen"
+                                    << "";
+        QTest::newRow("Info1") << "Info1"
+                               << "&Info..."
+                               << "";
+        QTest::newRow("NewBtn") << "NewBtn"
+                                << "Neues Projekt erstellen"
+                                << "";
+        QTest::newRow("OpenTBtn") << "OpenTBtn"
+                                  << "Projekt öffnen"
+                                  << "";
+        QTest::newRow("SaveBtn") << "SaveBtn"
+                                 << "Projekt speichern"
+                                 << "";
+        QTest::newRow("RunTBtn") << "RunTBtn"
+                                 << "Ausführungscode erstellen"
+                                 << "";
+        QTest::newRow("MsgListBtn") << "MsgListBtn"
+                                    << "Meldungen"
+                                    << "";
+    }
+
+    void menusAndToolBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, shortcut);
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QAction *a = w->findChild<QAction *>(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), text);
+        QCOMPARE(a->shortcut().toString(), shortcut);
+        const bool toolButton = name.endsWith(QLatin1String("Btn"));
+        QCOMPARE(
+            w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->actions().contains(a), toolButton);
+        if (toolButton)
+            QCOMPARE(a->toolTip(), text);
+    }
+
+    void infoAndMessagesCommands()
+    {
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({}));
+        action(*w, "Info1")->trigger();
+        QCOMPARE(prompter.texts(),
+            QStringList { QStringLiteral("DomoviaNX Studio\nVersion 4.0 / 120419") });
+        w->errorLog().AddLogLine(QStringLiteral("eine Meldung"));
+        action(*w, "MsgListBtn")->trigger();
+        QVERIFY(w->messageList()->isVisible());
+        QCOMPARE(w->messageList()->findChild<QPlainTextEdit *>()->toPlainText(),
+            QStringLiteral("eine Meldung"));
+    }
+
+    // The real compiler from the menu: a located syntax error opens the message list at its
+    // line, and the next tick shows the newest log line.
+    void compileFromTheMenu()
+    {
+        QVERIFY2(QFile::exists(QDir(programDir()).filePath(QStringLiteral("DYCompile"))),
+            "build DYCompile first");
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Project &p = w->project();
+        p.ClearProject();
+        house::build(p);
+        p.FileName = QDir(projectDir()).filePath(QStringLiteral("Haus.SPG"));
+        p.ObjList.find(QStringLiteral("Nacht"))->AnwList
+            = { house::menu(QStringLiteral("Lampe einschalten")),
+                  house::manual(QStringLiteral("Lampe9 einschalten")) };
+
+        action(*w, "CompileMM")->trigger();
+        TMsgListF *list = w->messageList();
+        QVERIFY(list->isVisible());
+        const QString selected = list->findChild<QPlainTextEdit *>()->textCursor().selectedText();
+        QVERIFY2(selected.startsWith(QStringLiteral("SYNTAX ERROR"))
+                && selected.contains(QStringLiteral("Objekt:NACHT;")),
+            qPrintable(selected));
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isEnabled());
+        w->periodicTick(QDateTime::currentDateTime());
+        QCOMPARE(w->statusText(), w->errorLog().newest());
+        QVERIFY(!w->statusText().isEmpty());
+        QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window_after_compile")));
+        QVERIFY(testsupport::screenshot(*list, QStringLiteral("main_window_compile_messages")));
+        list->close();
+    }
+
+    void fileDialogs()
+    {
+        Project p;
+        p.EinstData.SysLibDAT = projectDir();
+        p.FileName = QStringLiteral("Haus.SPG");
+        std::unique_ptr<QFileDialog> open(CreateOpenProjectDialog(p, nullptr));
+        QCOMPARE(QDir(open->directory()).canonicalPath(), QDir(projectDir()).canonicalPath());
+        QCOMPARE(open->nameFilters(), OpenProjectFilters());
+        QCOMPARE(open->defaultSuffix(), QStringLiteral("SPG"));
+        QCOMPARE(open->fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(open->testOption(QFileDialog::DontUseNativeDialog));
+        open->show();
+        QVERIFY(QTest::qWaitForWindowExposed(open.get()));
+        QVERIFY(testsupport::screenshot(*open, QStringLiteral("open_project_dialog")));
+
+        std::unique_ptr<QFileDialog> save(CreateSaveProjectAsDialog(p, nullptr));
+        QCOMPARE(QDir(save->directory()).canonicalPath(), QDir(projectDir()).canonicalPath());
+        QCOMPARE(save->nameFilters(), QStringList { QStringLiteral("Projekt (*.SPG)") });
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("SPG"));
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        // The overwrite question comes from the save-as logic with its own text.
+        QVERIFY(save->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(QFileInfo(save->selectedFiles().value(0)).fileName(), QStringLiteral("Haus.SPG"));
+        save->show();
+        QVERIFY(QTest::qWaitForWindowExposed(save.get()));
+        QVERIFY(testsupport::screenshot(*save, QStringLiteral("save_project_as_dialog")));
+    }
+
+    // A running engine is found at start-up; at shut-down a running bridge that does not
+    // take "ENDPGM" is reported and asked to close until it is gone.
+    void companionPrograms()
+    {
+        seedSettings([](Project &p) {
+            p.EinstData.ExecEInCent = false;
+            p.EinstData.IPExecE = QStringLiteral("127.0.0.1");
+            p.EinstData.PortExecE = 1; // nothing answers there
+        });
+        const QString dir = programDir();
+        ScriptedPrompter prompter;
+        {
+            m_registry.running = { QDir(dir).filePath(QStringLiteral("Runloop")) };
+            auto w = makeWindow(prompter);
+            QVERIFY(w->startUp({}));
+            QVERIFY(w->engineActive());
+            QVERIFY(w->engineVersion().isEmpty());
+            QVERIFY(w->findChild<QLabel *>(QStringLiteral("EnginePanel"))->isVisibleTo(w.get()));
+            // The engine runs: shut-down leaves the companion programs alone.
+            QVERIFY(w->close());
+            QVERIFY(m_registry.closeRequests.isEmpty());
+        }
+        m_registry.running = { QDir(dir).filePath(QStringLiteral("FHZ2000Bridge")) };
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({}));
+        QVERIFY(!w->engineActive());
+        QVERIFY(!w->findChild<QLabel *>(QStringLiteral("EnginePanel"))->isVisibleTo(w.get()));
+        QVERIFY(w->close());
+        QCOMPARE(prompter.texts(),
+            QStringList { QStringLiteral("Error sending END to FHZ2000-Interface") });
+        QCOMPARE(m_registry.closeRequests,
+            (QStringList { QStringLiteral("Viewdeck"), QStringLiteral("FHZ2000Bridge") }));
+        QVERIFY(m_registry.running.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
