@@ -3,9 +3,9 @@
 
 #include "generator.h"
 
-#include "core/model/project.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 
 #include <QCoreApplication>

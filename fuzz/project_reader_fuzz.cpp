@@ -1,8 +1,8 @@
 // libFuzzer target: every input is a project file. Reading it must end in a model or a
 // message, never in a crash, a hang or a sanitizer report.
 
-#include "core/model/project.h"
 #include "core/files/project_reader.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 
 #include <QFile>

@@ -22,7 +22,10 @@ namespace {
 class Dice
 {
 public:
-    explicit Dice(quint32 seed) : m_engine(seed) {}
+    explicit Dice(quint32 seed)
+        : m_engine(seed)
+    {
+    }
     int below(int n) { return n <= 1 ? 0 : int(m_engine() % quint32(n)); }
     bool chance(int percent) { return below(100) < percent; }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
@@ -32,8 +35,21 @@ private:
 };
 
 enum Kind {
-    Licht, Schalter, Taster, Rolllade, TuerFenster, ASensor, SSensor, Rauchmelder,
-    TempSensor, Feuchtesensor, Zahl, Dimmer, Zeichen, Makro, KindCount
+    Licht,
+    Schalter,
+    Taster,
+    Rolllade,
+    TuerFenster,
+    ASensor,
+    SSensor,
+    Rauchmelder,
+    TempSensor,
+    Feuchtesensor,
+    Zahl,
+    Dimmer,
+    Zeichen,
+    Makro,
+    KindCount
 };
 
 struct KindRow
@@ -54,46 +70,47 @@ struct KindRow
 };
 
 // State lists and first picture sets as the built-in kind tables give them.
-const std::array<KindRow, KindCount> kKinds = {{
-    {"Licht", "Licht", 'U', "Licht;1Z:aus;1V:B0;2Z:an;2V:B1",
-     "Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1", 2, 2, 0, 2, 0, "aus", 18,
-     "Decke|Stehlampe|Wandleuchte|Spiegelschrank|Leselampe"},
-    {"Schalter", "Steckdose", 'U', "Schalter;1Z:aus;1V:B0;2Z:an;2V:B1",
-     "Schalter;1B:RUP_SwitchSa;2B:RUP_SwitchSe;OZ:1", 2, 2, 0, 2, 0, "aus", 7,
-     "Steckdose|Kaffeemaschine|Fernseher|Ventilator"},
-    {"Taster", "Taster", 'U', "Taster;1Z:aus;1V:B0;2Z:an;2V:B1",
-     "Taster;1B:RUP_ButtonSa;2B:RUP_ButtonSe;OZ:1", 2, 2, 0, 2, 0, "aus", 8,
-     "Taster Tür|Wandtaster|Funktaster"},
-    {"Rolllade", "Rollo", 'U',
-     "Rolllade;1Z:oben;1V:B30;2Z:viertel;2V:B5;3Z:halb;3V:B10;4Z:dreiviertel;4V:B15;5Z:unten;5V:B22",
-     "Rolllade;1B:RUP_ShutterS_1;2B:RUP_ShutterS_2;3B:RUP_ShutterS_3;4B:RUP_ShutterS_4;"
-     "5B:RUP_ShutterS_5;OZ:20",
-     1300, 6, 0, 5, 0, "oben", 9, "Rollladen links|Rollladen rechts|Rollladen Terrassentür"},
-    {"TuerFenster", "Fenster", 'U', "TuerFenster;1Z:geschlossen;1V:B0;2Z:offen;2V:B1",
-     "TuerFenster;1B:RUP_DoorContacta;2B:RUP_DoorContacte;OZ:1", 1, 0, 0, 2, 0, "geschlossen", 9,
-     "Fenster|Haustür|Dachfenster|Balkontür"},
-    {"ASensor", "Alarm", 'U', "ASensor;1Z:OK;1V:B0;2Z:Alarm;2V:B1",
-     "ASensor;1B:RUB_Z_SKontakt_a;2B:RUB_Z_SKontakt_e;OZ:4", 2, 30, 0, 2, 0, "OK", 3,
-     "Glasbruchmelder|Wassermelder|Erschütterungsmelder"},
-    {"SSensor", "Bewegung", 'U', "SSensor;1Z:aus;1V:B0;2Z:an;2V:B1",
-     "SSensor;1B:RUP_MotionDetectorSa;2B:RUP_MotionDetectorSe;OZ:4", 2, 2, 0, 2, 0, "aus", 6,
-     "Bewegungsmelder|Präsenzmelder"},
-    {"Rauchmelder", "Rauchmelder", 'U', "Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1",
-     "Rauchmelder;1B:RUP_SmokeDetectorLa;2B:RUP_SmokeDetectorLe;OZ:20", 20, 0, 0, 2, 0, "OK", 3,
-     "Rauchmelder Decke|Rauchmelder Flurseite"},
-    {"TempSensor", "Temperatur", 'N', "", "", 51, 151, -20, 70, 1, "0.0", 7,
-     "Raumtemperatur|Außentemperatur|Wassertemperatur"},
-    {"Feuchtesensor", "Feuchte", 'N', "", "", 53, 153, 0, 100, 0, "0", 3,
-     "Luftfeuchte|Feuchte Außenwand"},
-    {"Zahl", "Zaehler", 'N', "", "", 0, 0, 0, 999999999, 0, "0", 5,
-     "Zähler|Sollwert|Betriebsstunden"},
-    {"Dimmer", "Dimmer", 'N', "", "", 1200, 40100, 0, 100, 0, "0", 6,
-     "Dimmer Esstisch|Deckenfluter|Lichtleiste"},
-    {"Zeichen", "Anzeige", 'S', "", "", 0, 9000, 0, 999999999, 0, "", 4,
-     "Anzeige|Meldetext|Statustext"},
-    {"Makro", "Szene", 'M', "", "", 0, 0, 0, 999999999, 0, "", 12,
-     "Szene Abend|Alles aus|Guten Morgen|Urlaub|Kinoabend|Gäste kommen"},
-}};
+const std::array<KindRow, KindCount> kKinds = { {
+    { "Licht", "Licht", 'U', "Licht;1Z:aus;1V:B0;2Z:an;2V:B1",
+        "Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1", 2, 2, 0, 2, 0, "aus", 18,
+        "Decke|Stehlampe|Wandleuchte|Spiegelschrank|Leselampe" },
+    { "Schalter", "Steckdose", 'U', "Schalter;1Z:aus;1V:B0;2Z:an;2V:B1",
+        "Schalter;1B:RUP_SwitchSa;2B:RUP_SwitchSe;OZ:1", 2, 2, 0, 2, 0, "aus", 7,
+        "Steckdose|Kaffeemaschine|Fernseher|Ventilator" },
+    { "Taster", "Taster", 'U', "Taster;1Z:aus;1V:B0;2Z:an;2V:B1",
+        "Taster;1B:RUP_ButtonSa;2B:RUP_ButtonSe;OZ:1", 2, 2, 0, 2, 0, "aus", 8,
+        "Taster Tür|Wandtaster|Funktaster" },
+    { "Rolllade", "Rollo", 'U',
+        "Rolllade;1Z:oben;1V:B30;2Z:viertel;2V:B5;3Z:halb;3V:B10;4Z:dreiviertel;4V:B15;5Z:unten;5V:"
+        "B22",
+        "Rolllade;1B:RUP_ShutterS_1;2B:RUP_ShutterS_2;3B:RUP_ShutterS_3;4B:RUP_ShutterS_4;"
+        "5B:RUP_ShutterS_5;OZ:20",
+        1300, 6, 0, 5, 0, "oben", 9, "Rollladen links|Rollladen rechts|Rollladen Terrassentür" },
+    { "TuerFenster", "Fenster", 'U', "TuerFenster;1Z:geschlossen;1V:B0;2Z:offen;2V:B1",
+        "TuerFenster;1B:RUP_DoorContacta;2B:RUP_DoorContacte;OZ:1", 1, 0, 0, 2, 0, "geschlossen", 9,
+        "Fenster|Haustür|Dachfenster|Balkontür" },
+    { "ASensor", "Alarm", 'U', "ASensor;1Z:OK;1V:B0;2Z:Alarm;2V:B1",
+        "ASensor;1B:RUB_Z_SKontakt_a;2B:RUB_Z_SKontakt_e;OZ:4", 2, 30, 0, 2, 0, "OK", 3,
+        "Glasbruchmelder|Wassermelder|Erschütterungsmelder" },
+    { "SSensor", "Bewegung", 'U', "SSensor;1Z:aus;1V:B0;2Z:an;2V:B1",
+        "SSensor;1B:RUP_MotionDetectorSa;2B:RUP_MotionDetectorSe;OZ:4", 2, 2, 0, 2, 0, "aus", 6,
+        "Bewegungsmelder|Präsenzmelder" },
+    { "Rauchmelder", "Rauchmelder", 'U', "Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1",
+        "Rauchmelder;1B:RUP_SmokeDetectorLa;2B:RUP_SmokeDetectorLe;OZ:20", 20, 0, 0, 2, 0, "OK", 3,
+        "Rauchmelder Decke|Rauchmelder Flurseite" },
+    { "TempSensor", "Temperatur", 'N', "", "", 51, 151, -20, 70, 1, "0.0", 7,
+        "Raumtemperatur|Außentemperatur|Wassertemperatur" },
+    { "Feuchtesensor", "Feuchte", 'N', "", "", 53, 153, 0, 100, 0, "0", 3,
+        "Luftfeuchte|Feuchte Außenwand" },
+    { "Zahl", "Zaehler", 'N', "", "", 0, 0, 0, 999999999, 0, "0", 5,
+        "Zähler|Sollwert|Betriebsstunden" },
+    { "Dimmer", "Dimmer", 'N', "", "", 1200, 40100, 0, 100, 0, "0", 6,
+        "Dimmer Esstisch|Deckenfluter|Lichtleiste" },
+    { "Zeichen", "Anzeige", 'S', "", "", 0, 9000, 0, 999999999, 0, "", 4,
+        "Anzeige|Meldetext|Statustext" },
+    { "Makro", "Szene", 'M', "", "", 0, 0, 0, 999999999, 0, "", 12,
+        "Szene Abend|Alles aus|Guten Morgen|Urlaub|Kinoabend|Gäste kommen" },
+} };
 
 struct Room
 {
@@ -102,30 +119,45 @@ struct Room
     int floor; // index into kFloors
 };
 
-const std::array<Room, 18> kRooms = {{
-    {"Wohnzimmer", "Wohnzimmer", 0}, {"Kueche", "Küche", 0}, {"Esszimmer", "Esszimmer", 0},
-    {"Flur", "Flur", 0}, {"Buero", "Büro", 0}, {"Gaestezimmer", "Gästezimmer", 0},
-    {"Schlafzimmer", "Schlafzimmer", 1}, {"Kinderzimmer", "Kinderzimmer", 1}, {"Bad", "Bad", 1},
-    {"Ankleide", "Ankleide", 1}, {"Keller", "Keller", 2}, {"Heizungsraum", "Heizungsraum", 2},
-    {"Waschkueche", "Waschküche", 2}, {"Garten", "Garten", 3}, {"Terrasse", "Terrasse", 3},
-    {"Garage", "Garage", 3}, {"Dachboden", "Dachboden", 4}, {"Studio", "Studio", 4},
-}};
+const std::array<Room, 18> kRooms = { {
+    { "Wohnzimmer", "Wohnzimmer", 0 },
+    { "Kueche", "Küche", 0 },
+    { "Esszimmer", "Esszimmer", 0 },
+    { "Flur", "Flur", 0 },
+    { "Buero", "Büro", 0 },
+    { "Gaestezimmer", "Gästezimmer", 0 },
+    { "Schlafzimmer", "Schlafzimmer", 1 },
+    { "Kinderzimmer", "Kinderzimmer", 1 },
+    { "Bad", "Bad", 1 },
+    { "Ankleide", "Ankleide", 1 },
+    { "Keller", "Keller", 2 },
+    { "Heizungsraum", "Heizungsraum", 2 },
+    { "Waschkueche", "Waschküche", 2 },
+    { "Garten", "Garten", 3 },
+    { "Terrasse", "Terrasse", 3 },
+    { "Garage", "Garage", 3 },
+    { "Dachboden", "Dachboden", 4 },
+    { "Studio", "Studio", 4 },
+} };
 
 // View name and group name of each floor.
-const std::array<std::pair<const char *, const char *>, 5> kFloors = {{
-    {"Erdgeschoss", "Erdgeschoss"}, {"Obergeschoss", "Obergeschoss"}, {"Keller", "Keller"},
-    {"Garten", "Außenbereich"}, {"Dachgeschoss", "Dachgeschoss"},
-}};
+const std::array<std::pair<const char *, const char *>, 5> kFloors = { {
+    { "Erdgeschoss", "Erdgeschoss" },
+    { "Obergeschoss", "Obergeschoss" },
+    { "Keller", "Keller" },
+    { "Garten", "Außenbereich" },
+    { "Dachgeschoss", "Dachgeschoss" },
+} };
 
-const char *const kNamedViews[] = {"Erdgeschoss", "Obergeschoss", "Keller", "Garten",
-                                   "Dachgeschoss", "Übersicht", "Sicherheit", "Heizung"};
+const char *const kNamedViews[] = { "Erdgeschoss", "Obergeschoss", "Keller", "Garten",
+    "Dachgeschoss", "Übersicht", "Sicherheit", "Heizung" };
 constexpr int kViewCount = 20;
 constexpr int kOverviewView = 5;
 constexpr int kSecurityView = 6;
 constexpr int kHeatingView = 7;
 
-const char *const kKindGroups[] = {"Alle Lichter", "Rollläden", "Sicherheit", "Klima", "Szenen",
-                                   "Fenster und Türen"};
+const char *const kKindGroups[]
+    = { "Alle Lichter", "Rollläden", "Sicherheit", "Klima", "Szenen", "Fenster und Türen" };
 
 struct ModuleType
 {
@@ -147,38 +179,43 @@ constexpr quint16 kHomeMatic = 6000;
 constexpr int kFs20PerHouse = 224; // address bytes 0x10..0xEF under one house code
 
 const ModuleType kModuleTypes[] = {
-    {"FS20 ST", "Funk-Schaltsteckdose", 2010, kFhz, 1, "M_FS20ST", Schalter, true, 1, "SWITCH", ""},
-    {"FS20 ST", "Funk-Schaltsteckdose", 2010, kFhz, 1, "M_FS20ST", Licht, true, 1, "LIGHT", ""},
-    {"FS20 SU", "Unterputz-Dimmer", 2020, kFhz, 1, "M_FS20SU", Dimmer, true, 1200, "", ""},
-    {"FS20 RSU", "Rollladenschalter", 2030, kFhz, 1, "M_FS20RSU", Rolllade, true, 1300, "SHUTTER", ""},
-    {"FS20 S4", "Fernbedienung 4 Tasten", 2100, kFhz, 4, "M_FS20S4", Taster, false, 1, "BUTTON", "PRESS"},
-    {"FS20 TFK", "Tür-/Fensterkontakt", 2110, kFhz, 1, "M_FS20TFK", TuerFenster, false, 5, "DOORWIN", ""},
-    {"FS20 PIRI", "Bewegungsmelder innen", 2120, kFhz, 1, "M_FS20PIRI", SSensor, false, 4, "SONOFF", ""},
-    {"S300TH", "Temperatursensor", 2905, kFhz, 1, "M_S300TH", TempSensor, false, 51, "", ""},
-    {"HM-LC-Sw1-FM", "Schaltaktor 1fach Unterputz", 6101, kHomeMatic, 1, "M_HMSW1", Licht, true, 1,
-     "LIGHT", "STATE"},
-    {"HM-LC-Sw4-DR", "Schaltaktor 4fach Hutschiene", 6104, kHomeMatic, 4, "M_HMSW4", Licht, true, 1,
-     "LIGHT", "STATE"},
-    {"HM-LC-Sw4-DR", "Schaltaktor 4fach Hutschiene", 6104, kHomeMatic, 4, "M_HMSW4", Schalter, true, 1,
-     "SWITCH", "STATE"},
-    {"HM-LC-Dim1T-FM", "Dimmaktor 1fach", 6111, kHomeMatic, 1, "M_HMDIM", Dimmer, true, 1200, "",
-     "LEVEL"},
-    {"HM-LC-Bl1-FM", "Rollladenaktor 1fach", 6121, kHomeMatic, 1, "M_HMBL", Rolllade, true, 1300,
-     "SHUTTER", "LEVEL"},
-    {"HM-PB-4-WM", "Wandtaster 4fach", 6405, kHomeMatic, 4, "M_HMPB4", Taster, false, 1, "BUTTON",
-     "PRESS"},
-    {"HM-Sec-SC", "Tür-/Fensterkontakt", 6301, kHomeMatic, 1, "M_HMSC", TuerFenster, false, 5,
-     "DOORWIN", "STATE"},
-    {"HM-Sec-MDIR", "Bewegungsmelder", 6302, kHomeMatic, 1, "M_HMMD", SSensor, false, 4, "SONOFF",
-     "MOTION"},
-    {"HM-Sec-SD", "Rauchmelder", 6303, kHomeMatic, 1, "M_HMSD", Rauchmelder, false, 31,
-     "SMOKEDETECT", "STATE"},
-    {"HM-Sec-SCo", "Optischer Kontakt", 6304, kHomeMatic, 1, "M_HMSCO", ASensor, false, 30, "SALARM",
-     "STATE"},
-    {"HM-WDS10-TH-O", "Temperatur-/Feuchtesensor außen", 6311, kHomeMatic, 1, "M_HMTH", TempSensor,
-     false, 51, "", "TEMPERATURE"},
-    {"HM-WDS40-TH-I", "Temperatur-/Feuchtesensor innen", 6312, kHomeMatic, 1, "M_HMTHI",
-     Feuchtesensor, false, 53, "", "HUMIDITY"},
+    { "FS20 ST", "Funk-Schaltsteckdose", 2010, kFhz, 1, "M_FS20ST", Schalter, true, 1, "SWITCH",
+        "" },
+    { "FS20 ST", "Funk-Schaltsteckdose", 2010, kFhz, 1, "M_FS20ST", Licht, true, 1, "LIGHT", "" },
+    { "FS20 SU", "Unterputz-Dimmer", 2020, kFhz, 1, "M_FS20SU", Dimmer, true, 1200, "", "" },
+    { "FS20 RSU", "Rollladenschalter", 2030, kFhz, 1, "M_FS20RSU", Rolllade, true, 1300, "SHUTTER",
+        "" },
+    { "FS20 S4", "Fernbedienung 4 Tasten", 2100, kFhz, 4, "M_FS20S4", Taster, false, 1, "BUTTON",
+        "PRESS" },
+    { "FS20 TFK", "Tür-/Fensterkontakt", 2110, kFhz, 1, "M_FS20TFK", TuerFenster, false, 5,
+        "DOORWIN", "" },
+    { "FS20 PIRI", "Bewegungsmelder innen", 2120, kFhz, 1, "M_FS20PIRI", SSensor, false, 4,
+        "SONOFF", "" },
+    { "S300TH", "Temperatursensor", 2905, kFhz, 1, "M_S300TH", TempSensor, false, 51, "", "" },
+    { "HM-LC-Sw1-FM", "Schaltaktor 1fach Unterputz", 6101, kHomeMatic, 1, "M_HMSW1", Licht, true, 1,
+        "LIGHT", "STATE" },
+    { "HM-LC-Sw4-DR", "Schaltaktor 4fach Hutschiene", 6104, kHomeMatic, 4, "M_HMSW4", Licht, true,
+        1, "LIGHT", "STATE" },
+    { "HM-LC-Sw4-DR", "Schaltaktor 4fach Hutschiene", 6104, kHomeMatic, 4, "M_HMSW4", Schalter,
+        true, 1, "SWITCH", "STATE" },
+    { "HM-LC-Dim1T-FM", "Dimmaktor 1fach", 6111, kHomeMatic, 1, "M_HMDIM", Dimmer, true, 1200, "",
+        "LEVEL" },
+    { "HM-LC-Bl1-FM", "Rollladenaktor 1fach", 6121, kHomeMatic, 1, "M_HMBL", Rolllade, true, 1300,
+        "SHUTTER", "LEVEL" },
+    { "HM-PB-4-WM", "Wandtaster 4fach", 6405, kHomeMatic, 4, "M_HMPB4", Taster, false, 1, "BUTTON",
+        "PRESS" },
+    { "HM-Sec-SC", "Tür-/Fensterkontakt", 6301, kHomeMatic, 1, "M_HMSC", TuerFenster, false, 5,
+        "DOORWIN", "STATE" },
+    { "HM-Sec-MDIR", "Bewegungsmelder", 6302, kHomeMatic, 1, "M_HMMD", SSensor, false, 4, "SONOFF",
+        "MOTION" },
+    { "HM-Sec-SD", "Rauchmelder", 6303, kHomeMatic, 1, "M_HMSD", Rauchmelder, false, 31,
+        "SMOKEDETECT", "STATE" },
+    { "HM-Sec-SCo", "Optischer Kontakt", 6304, kHomeMatic, 1, "M_HMSCO", ASensor, false, 30,
+        "SALARM", "STATE" },
+    { "HM-WDS10-TH-O", "Temperatur-/Feuchtesensor außen", 6311, kHomeMatic, 1, "M_HMTH", TempSensor,
+        false, 51, "", "TEMPERATURE" },
+    { "HM-WDS40-TH-I", "Temperatur-/Feuchtesensor innen", 6312, kHomeMatic, 1, "M_HMTHI",
+        Feuchtesensor, false, 53, "", "HUMIDITY" },
 };
 
 const QString kTimeTableVar = QStringLiteral("Zeittabelle&4&1&0&1&");
@@ -216,7 +253,11 @@ QString menuLine(int depth, const QString &text)
 class HouseGenerator
 {
 public:
-    HouseGenerator(Project &project, quint32 seed) : m_project(project), m_dice(seed) {}
+    HouseGenerator(Project &project, quint32 seed)
+        : m_project(project)
+        , m_dice(seed)
+    {
+    }
 
     void run(int objects)
     {
@@ -324,12 +365,12 @@ private:
             const KindRow &row = kKinds[size_t(kind)];
             const KindTexts &texts = m_texts[size_t(kind)];
             const int room = m_dice.below(int(kRooms.size()));
-            const QString name = m_roomIdent[room] + QLatin1Char('_') + texts.word + QLatin1Char('_')
-                                 + QString::number(i + 1);
+            const QString name = m_roomIdent[room] + QLatin1Char('_') + texts.word
+                + QLatin1Char('_') + QString::number(i + 1);
             TPSObj *obj = newObject(name);
             obj->ObjTyp = texts.name;
             obj->ObjDescr = m_roomDescr[room] + QLatin1Char(' ')
-                            + texts.places[m_dice.below(int(texts.places.size()))];
+                + texts.places[m_dice.below(int(texts.places.size()))];
             obj->ObjArt = QLatin1Char(row.art);
             obj->TypInfo = texts.typInfo;
             obj->TypInfoB = texts.typInfoB;
@@ -379,10 +420,9 @@ private:
         }
         obj.NotActive = m_dice.chance(1);
 
-        static const char *const notes[] = {
-            "Eingebaut vom Elektriker", "Batterie zuletzt im Frühjahr gewechselt",
-            "Sicherung F12 im Verteiler", "Nicht über Nacht eingeschaltet lassen; Brandgefahr",
-            "Außenfühler an der Nordseite"};
+        static const char *const notes[] = { "Eingebaut vom Elektriker",
+            "Batterie zuletzt im Frühjahr gewechselt", "Sicherung F12 im Verteiler",
+            "Nicht über Nacht eingeschaltet lassen; Brandgefahr", "Außenfühler an der Nordseite" };
         if (m_dice.chance(5)) {
             obj.Note << u8(notes[m_dice.below(5)]);
             if (m_dice.chance(40))
@@ -392,16 +432,29 @@ private:
         const char *kindGroup = nullptr;
         switch (kind) {
         case Licht:
-        case Dimmer: kindGroup = kKindGroups[0]; break;
-        case Rolllade: kindGroup = kKindGroups[1]; break;
+        case Dimmer:
+            kindGroup = kKindGroups[0];
+            break;
+        case Rolllade:
+            kindGroup = kKindGroups[1];
+            break;
         case ASensor:
         case SSensor:
-        case Rauchmelder: kindGroup = kKindGroups[2]; break;
+        case Rauchmelder:
+            kindGroup = kKindGroups[2];
+            break;
         case TempSensor:
-        case Feuchtesensor: kindGroup = kKindGroups[3]; break;
-        case Makro: kindGroup = kKindGroups[4]; break;
-        case TuerFenster: kindGroup = kKindGroups[5]; break;
-        default: break;
+        case Feuchtesensor:
+            kindGroup = kKindGroups[3];
+            break;
+        case Makro:
+            kindGroup = kKindGroups[4];
+            break;
+        case TuerFenster:
+            kindGroup = kKindGroups[5];
+            break;
+        default:
+            break;
         }
         if (kindGroup)
             obj.Groups << u8(kindGroup);
@@ -445,7 +498,7 @@ private:
     static bool hasModuleType(Kind kind)
     {
         return std::any_of(std::begin(kModuleTypes), std::end(kModuleTypes),
-                           [kind](const ModuleType &t) { return t.kind == kind; });
+            [kind](const ModuleType &t) { return t.kind == kind; });
     }
 
     void createModules(int wanted)
@@ -467,7 +520,7 @@ private:
             const int left = int(m_byKind[size_t(kind)].size()) - m_bound[size_t(kind)];
             // Every module still to come needs at least one object of its own.
             const int spare = waiting - (modules - m - 1);
-            const int channels = std::min({m_dice.between(1, type.maxChannels), left, spare});
+            const int channels = std::min({ m_dice.between(1, type.maxChannels), left, spare });
             buildModule(m, type, Kind(kind), channels);
             waiting -= channels;
         }
@@ -484,7 +537,7 @@ private:
         shortTyp.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
         const int room = roomOf(queue[firstObj]);
         mod->Name = m_roomIdent[room] + QLatin1Char('_') + shortTyp + QLatin1Char('_')
-                    + QString::number(index + 1);
+            + QString::number(index + 1);
         mod->Bez = u8(type.bez);
         mod->ModTyp = u8(type.modTyp);
         mod->ResName = u8(type.resName);
@@ -497,7 +550,7 @@ private:
         quint16 houseCode = 0;
         quint8 fs20Adr = 0;
         if (homeMatic) {
-            static const char *const prefixes[] = {"KEQ", "LEQ", "MEQ"};
+            static const char *const prefixes[] = { "KEQ", "LEQ", "MEQ" };
             mod->SerNo = u8(prefixes[m_dice.below(3)]) + QString::number(1000000 + index);
             mod->AdrS = mod->SerNo;
             mod->IPPort = 2001;
@@ -509,7 +562,8 @@ private:
             houseCode = quint16(0x1000 + m_fs20Slot / kFs20PerHouse);
             fs20Adr = quint8(0x10 + m_fs20Slot % kFs20PerHouse);
             m_fs20Slot += channels;
-            mod->AdrS = QStringLiteral("%1").arg(uint(houseCode), 4, 16, QLatin1Char('0')).toUpper();
+            mod->AdrS
+                = QStringLiteral("%1").arg(uint(houseCode), 4, 16, QLatin1Char('0')).toUpper();
         }
         const QString modKey = mod->Name;
         TPSModul *modP = m_project.ModulList.append(modKey, std::move(mod));
@@ -538,7 +592,8 @@ private:
                 dev->IPPort = modP->IPPort;
             } else {
                 const quint8 own = quint8(fs20Adr + c);
-                dev->AdrS = modP->AdrS + QStringLiteral("%1").arg(uint(own), 2, 16, QLatin1Char('0')).toUpper();
+                dev->AdrS = modP->AdrS
+                    + QStringLiteral("%1").arg(uint(own), 2, 16, QLatin1Char('0')).toUpper();
                 dev->Adr.Adr[0] = quint8(houseCode >> 8);
                 dev->Adr.Adr[1] = quint8(houseCode & 0xFF);
                 dev->Adr.Adr[2] = own;
@@ -557,7 +612,7 @@ private:
                 obj->maxVal = homeMatic ? 100 : 16;
                 obj->ValCode = quint16(40000 + int(obj->maxVal));
                 obj->AllVal = 0.01;
-                dev->IData = {0, int(obj->maxVal)};
+                dev->IData = { 0, int(obj->maxVal) };
                 break;
             case Rauchmelder:
                 obj->SysVars = QStringLiteral("Sabotage&-6&0&20&2&");
@@ -571,7 +626,7 @@ private:
                     obj->SysVars = QStringLiteral("Batterie&-1&0&144&LOWBAT;Signal&-1&0&144&RSSI;");
                     dev->ZInfo = QStringLiteral("Batterie;Signal");
                 } else {
-                    dev->IData = {1, 300};
+                    dev->IData = { 1, 300 };
                 }
                 break;
             default:
@@ -623,7 +678,8 @@ private:
         switch (m_dice.below(8)) {
         case 0:
             if (TPSObj *o = anySwitchable())
-                return o->ObjNam + (m_dice.chance(50) ? u8(" eingeschaltet") : u8(" ausgeschaltet"));
+                return o->ObjNam
+                    + (m_dice.chance(50) ? u8(" eingeschaltet") : u8(" ausgeschaltet"));
             break;
         case 1:
             // The contact operators carry a blank on both sides of their own.
@@ -637,14 +693,14 @@ private:
         case 3:
             if (TPSObj *o = any(TempSensor))
                 return o->ObjNam + (m_dice.chance(50) ? u8(" groesser ") : u8(" kleiner "))
-                       + QString::number(m_dice.between(15, 28))
-                       + (m_dice.chance(30) ? u8(",5") : QString());
+                    + QString::number(m_dice.between(15, 28))
+                    + (m_dice.chance(30) ? u8(",5") : QString());
             break;
         case 4: {
-            static const char *const weekdays[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch",
-                                                   "Donnerstag", "Freitag", "Samstag"};
+            static const char *const weekdays[] = { "Sonntag", "Montag", "Dienstag", "Mittwoch",
+                "Donnerstag", "Freitag", "Samstag" };
             return u8(m_dice.chance(80) ? "Tag ist \"" : "Tag ist nicht \"")
-                   + u8(weekdays[m_dice.below(7)]) + QLatin1Char('"');
+                + u8(weekdays[m_dice.below(7)]) + QLatin1Char('"');
         }
         case 5:
             return u8(m_dice.chance(50) ? "Uhrzeit kleiner Sonnenaufgang"
@@ -653,7 +709,7 @@ private:
             break;
         }
         return u8(m_dice.chance(50) ? "Uhrzeit groesser \"" : "Uhrzeit kleiner \"") + timeOfDay()
-               + QLatin1Char('"');
+            + QLatin1Char('"');
     }
 
     QString condition()
@@ -667,10 +723,13 @@ private:
     QString duration(bool afterFuer)
     {
         switch (m_dice.below(4)) {
-        case 0: return QString::number(m_dice.between(5, 59)) + u8(" Sekunden");
-        case 1: return QString::number(m_dice.between(1, 59)) + u8(" Minuten");
+        case 0:
+            return QString::number(m_dice.between(5, 59)) + u8(" Sekunden");
+        case 1:
+            return QString::number(m_dice.between(1, 59)) + u8(" Minuten");
         default: {
-            const QString t = clockTime(m_dice.below(2), m_dice.between(1, 59), m_dice.between(1, 11) * 5);
+            const QString t
+                = clockTime(m_dice.below(2), m_dice.between(1, 59), m_dice.between(1, 11) * 5);
             return afterFuer ? QStringLiteral("\"") + t + QLatin1Char('"') : t;
         }
         }
@@ -701,13 +760,15 @@ private:
             break;
         case 5:
             if (TPSObj *o = any(Rolllade)) {
-                static const char *const states[] = {"viertel", "halb", "dreiviertel"};
-                return o->ObjNam + u8(" fahren auf \"") + u8(states[m_dice.below(3)]) + QLatin1Char('"');
+                static const char *const states[] = { "viertel", "halb", "dreiviertel" };
+                return o->ObjNam + u8(" fahren auf \"") + u8(states[m_dice.below(3)])
+                    + QLatin1Char('"');
             }
             break;
         case 6:
             if (TPSObj *o = any(Dimmer))
-                return o->ObjNam + u8(" setzen auf ") + QString::number(m_dice.below(int(o->maxVal) + 1));
+                return o->ObjNam + u8(" setzen auf ")
+                    + QString::number(m_dice.below(int(o->maxVal) + 1));
             break;
         case 7:
             if (TPSObj *o = any(Zeichen))
@@ -734,11 +795,13 @@ private:
             break;
         default:
             switch (m_dice.below(3)) {
-            case 0: return u8("Wave-Datei abspielen (\"C:\\Sounds\\Gong.wav\")");
-            case 1: return u8("Starte Windows-Programm (\"C:\\Programme\\Kamera\\Kamera.exe\")");
+            case 0:
+                return u8("Wave-Datei abspielen (\"C:\\Sounds\\Gong.wav\")");
+            case 1:
+                return u8("Starte Windows-Programm (\"C:\\Programme\\Kamera\\Kamera.exe\")");
             default:
                 return u8("e-mail senden (\"haus@example.de,Meldung vom Haus") + kBel
-                       + u8("Bitte prüfen\")");
+                    + u8("Bitte prüfen\")");
             }
         }
         return u8("warte ") + duration(false);
@@ -771,8 +834,9 @@ private:
     {
         out << menuLine(0, u8("wenn ") + self.ObjNam + u8(" ist gleich \"Alarm\" dann"));
         out << menuLine(1, u8("Wave-Datei abspielen (\"C:\\Sounds\\Alarm.wav\")"));
-        out << menuLine(1, u8("e-mail senden (\"haus@example.de,Alarm: ") + self.ObjDescr + kBel
-                               + u8("Bitte sofort prüfen\")"));
+        out << menuLine(1,
+            u8("e-mail senden (\"haus@example.de,Alarm: ") + self.ObjDescr + kBel
+                + u8("Bitte sofort prüfen\")"));
         if (TPSObj *macro = any(Makro))
             out << menuLine(1, u8("Makro aufrufen ") + macro->ObjNam);
         out << menuLine(0, u8("wenn-Block-Ende"));
@@ -792,8 +856,8 @@ private:
             const int high = low + m_dice.between(2, 6);
             const QString hi = bound(high, m_dice.chance(40));
             out << QStringLiteral("-") + kMenu + kSection + u8("SA;VW:") + lo + u8(";BW:") + hi;
-            out << QStringLiteral("-") + kGenerated + u8("WENN ") + self.ObjNam + u8(" ZWISCHEN ") + lo
-                       + u8(" UND ") + hi + u8(" DANN");
+            out << QStringLiteral("-") + kGenerated + u8("WENN ") + self.ObjNam + u8(" ZWISCHEN ")
+                    + lo + u8(" UND ") + hi + u8(" DANN");
             const int statements = m_dice.between(1, 2);
             for (int i = 0; i < statements; ++i)
                 out << menuLine(0, action(&self));
@@ -809,7 +873,7 @@ private:
         const TPSObj *text = any(Zeichen);
         const QString lightName = light ? light->ObjNam : self.ObjNam;
         out << u8("-wenn Uhrzeit groesser \"") + clockTime(m_dice.between(17, 22), 0)
-                   + u8("\" dann");
+                + u8("\" dann");
         out << u8("-  ") + lightName + u8(" einschalten");
         if (text)
             out << u8("-  ") + text->ObjNam + u8(":=\"Abend; Licht an\"");
@@ -867,8 +931,9 @@ private:
             break;
         case SSensor:
             if (TPSObj *light = any(Licht); light && m_dice.chance(40)) {
-                lines << menuLine(0, u8("wenn ") + obj.ObjNam
-                                         + u8(" eingeschaltet und Uhrzeit groesser Sonnenuntergang dann"));
+                lines << menuLine(0,
+                    u8("wenn ") + obj.ObjNam
+                        + u8(" eingeschaltet und Uhrzeit groesser Sonnenuntergang dann"));
                 lines << menuLine(1, light->ObjNam + u8(" einschalten für ") + duration(true));
                 lines << menuLine(0, u8("wenn-Block-Ende"));
             }
@@ -889,7 +954,8 @@ private:
         default:
             break;
         }
-        if ((kind == Makro || kind == Zahl || kind == Zeichen || kind == TempSensor || kind == Licht)
+        if ((kind == Makro || kind == Zahl || kind == Zeichen || kind == TempSensor
+                || kind == Licht)
             && m_dice.chance(8))
             appendManualLines(lines, obj);
 
@@ -907,27 +973,28 @@ private:
         case Schalter:
             if (m_dice.chance(15)) {
                 rows << u8("an;") + day(8) + QLatin1Char(';') + clockTime(6, 30) + QLatin1Char(';')
-                            + clockTime(0, m_dice.between(10, 59));
+                        + clockTime(0, m_dice.between(10, 59));
                 rows << u8("aus;") + day(7) + QLatin1Char(';') + clockTime(23, m_dice.below(4) * 15)
-                            + QLatin1Char(';');
+                        + QLatin1Char(';');
             }
             break;
         case Rolllade:
             if (m_dice.chance(40)) {
-                rows << u8("oben;") + day(8) + QLatin1Char(';') + clockTime(7, 0) + QLatin1Char(';');
+                rows << u8("oben;") + day(8) + QLatin1Char(';') + clockTime(7, 0)
+                        + QLatin1Char(';');
                 rows << u8("oben;") + day(9) + u8(";Sonnenaufgang;");
                 rows << u8("unten;") + day(7) + u8(";Sonnenuntergang;");
             }
             break;
         case Dimmer:
             if (m_dice.chance(15))
-                rows << QString::number(m_dice.between(1, int(obj.maxVal))) + QLatin1Char(';') + day(7)
-                            + QLatin1Char(';') + clockTime(19, 30) + QLatin1Char(';');
+                rows << QString::number(m_dice.between(1, int(obj.maxVal))) + QLatin1Char(';')
+                        + day(7) + QLatin1Char(';') + clockTime(19, 30) + QLatin1Char(';');
             break;
         case Makro:
             if (m_dice.chance(10))
                 rows << u8(" ;") + day(m_dice.below(7)) + QLatin1Char(';') + timeOfDay()
-                            + QLatin1Char(';');
+                        + QLatin1Char(';');
             break;
         default:
             break;
@@ -957,7 +1024,7 @@ private:
             view->Left = 30 + i * 8;
             view->Width = 610 + m_dice.below(5) * 100;
             view->Height = 450 + m_dice.below(4) * 80;
-            static const quint32 colours[] = {0xFFFFFF, 0xF0F0F0, 0xE0FFFF, 0xC0C0C0};
+            static const quint32 colours[] = { 0xFFFFFF, 0xF0F0F0, 0xE0FFFF, 0xC0C0C0 };
             view->BKColor = colours[m_dice.below(4)];
             view->WindowsState = i == 0 ? TWindowState::Maximized : TWindowState::Normal;
             m_viewNames << view->Name;
@@ -982,8 +1049,8 @@ private:
         TVisuForm form;
         form.VisuName = QStringLiteral("Standard");
         form.FontHead = font("MS Sans Serif", 8, 0x000000, 1);
-        form.FontVal = font(m_dice.chance(70) ? "MS Sans Serif" : "Arial", m_dice.chance(80) ? 8 : 10,
-                            0x000000, 1);
+        form.FontVal = font(
+            m_dice.chance(70) ? "MS Sans Serif" : "Arial", m_dice.chance(80) ? 8 : 10, 0x000000, 1);
         form.Panel.BevelInnerIdx = 1;
         form.Panel.BevelWidth = 1;
         form.BarColor = 0xFF0000;
@@ -1042,15 +1109,18 @@ private:
             obj.VisuForm << visuForm(obj, kind);
             const bool picture = obj.VisuForm.front().VisuType == QLatin1Char('I');
             place(obj, kRooms[size_t(m_roomOf[i])].floor, picture);
-            if ((kind == ASensor || kind == Rauchmelder || kind == TuerFenster) && m_dice.chance(50))
+            if ((kind == ASensor || kind == Rauchmelder || kind == TuerFenster)
+                && m_dice.chance(50))
                 place(obj, kSecurityView, picture);
             if ((kind == TempSensor || kind == Feuchtesensor) && m_dice.chance(50))
                 place(obj, kHeatingView, picture);
             if (kind == Licht && m_dice.chance(10))
                 place(obj, kOverviewView, picture);
             if (m_dice.chance(5))
-                place(obj, int(std::size(kNamedViews)) + m_dice.below(kViewCount - int(std::size(kNamedViews))),
-                      picture);
+                place(obj,
+                    int(std::size(kNamedViews))
+                        + m_dice.below(kViewCount - int(std::size(kNamedViews))),
+                    picture);
         }
         for (int v = 0; v < kViewCount; ++v)
             m_project.ViewList.at(v)->ObjCnt = m_viewCounts[size_t(v)];
@@ -1068,7 +1138,7 @@ private:
         panel->BgColor = 0xF0F0F0;
         const auto addObject = [&](const TPSObj *obj, int selector) {
             panel->ObjectList << u8("O;") + obj->ObjNam + u8(";1;") + QString::number(selector)
-                                     + QLatin1Char(';');
+                    + QLatin1Char(';');
         };
         for (size_t i = 0; i < m_byKind[TempSensor].size() && i < 6; ++i) {
             const TPSObj *temp = m_byKind[TempSensor][i];
@@ -1088,15 +1158,17 @@ private:
     void createPresenceRows()
     {
         std::vector<TPSObj *> devices;
-        for (int k : {Licht, Schalter, Rolllade, Dimmer})
+        for (int k : { Licht, Schalter, Rolllade, Dimmer })
             for (TPSObj *obj : m_byKind[size_t(k)])
                 if (obj->HdwTyp == 1 && obj->DeviceP && obj->DeviceP->DevID != 301)
                     devices.push_back(obj);
-        const int rows = std::min<int>(int(devices.size()), std::clamp(int(m_all.size()) / 50, 3, 40));
+        const int rows
+            = std::min<int>(int(devices.size()), std::clamp(int(m_all.size()) / 50, 3, 40));
         for (int r = 0; r < rows; ++r) {
             const TPSObj *dev = devices[size_t(m_dice.below(int(devices.size())))];
             const int start = m_dice.between(17, 21);
-            const QString end = m_dice.chance(80) ? clockTime(start + m_dice.between(1, 2), 30) : QString();
+            const QString end
+                = m_dice.chance(80) ? clockTime(start + m_dice.between(1, 2), 30) : QString();
             QString value;
             QString shortest;
             QString longest;
@@ -1111,9 +1183,8 @@ private:
                 shortest = clockTime(0, m_dice.between(1, 4) * 10);
                 longest = m_dice.chance(80) ? clockTime(1, m_dice.below(4) * 15) : QString();
             }
-            m_project.AnwSimList << QStringList{m_days.value(m_dice.below(int(m_days.size()))),
-                                                clockTime(start, m_dice.below(4) * 15), end,
-                                                dev->ObjNam, value, shortest, longest}
+            m_project.AnwSimList << QStringList { m_days.value(m_dice.below(int(m_days.size()))),
+                clockTime(start, m_dice.below(4) * 15), end, dev->ObjNam, value, shortest, longest }
                                         .join(QLatin1Char(';'));
         }
     }
@@ -1125,12 +1196,18 @@ private:
         for (int r = 0; r < rows; ++r) {
             QString time;
             switch (m_dice.below(4)) {
-            case 0: time = u8("Sonnenaufgang"); break;
-            case 1: time = u8("Sonnenuntergang"); break;
-            default: time = timeOfDay(); break;
+            case 0:
+                time = u8("Sonnenaufgang");
+                break;
+            case 1:
+                time = u8("Sonnenuntergang");
+                break;
+            default:
+                time = timeOfDay();
+                break;
             }
-            m_project.MakroTimeList << m_days.value(m_dice.below(int(m_days.size()))) + QLatin1Char(';')
-                                           + time + QLatin1Char(';') + macros[size_t(r)]->ObjNam;
+            m_project.MakroTimeList << m_days.value(m_dice.below(int(m_days.size())))
+                    + QLatin1Char(';') + time + QLatin1Char(';') + macros[size_t(r)]->ObjNam;
         }
     }
 
@@ -1140,7 +1217,9 @@ private:
             "U1;Laterne;Licht;1B:RUP_LanternSa;2B:RUP_LanternSe;OZ:1",
             "U268435457;Lichtschalter rund;Schalter;1B:RUB_Z_LiSch1_ka;2B:RUB_Z_LiSch1_ke;OZ:1",
             "U32;Fenstergriff;TuerFenster;1B:RUP_WinHandle1;2B:RUP_WinHandle2;OZ:1",
-            "U2;Glühbirne eigen;Licht;1B:BC:\\Haus\\Bilder\\Birne_aus.bmp;2B:BC:\\Haus\\Bilder\\Birne_an.bmp;OZ:1",
+            "U2;Glühbirne "
+            "eigen;Licht;1B:BC:\\Haus\\Bilder\\Birne_aus.bmp;2B:BC:\\Haus\\Bilder\\Birne_an.bmp;OZ:"
+            "1",
         };
         for (const char *def : defs) {
             auto rec = std::make_unique<TStrObj>();
@@ -1162,8 +1241,8 @@ private:
             m_project.UserList.append(u8(name), std::move(user));
         };
         add("Administrator", "admin4711", allViews);
-        add("Familie", "Sommerhaus", m_viewNames[0] + u8("1&") + m_viewNames[1] + u8("1&")
-                                         + m_viewNames[3] + u8("0&"));
+        add("Familie", "Sommerhaus",
+            m_viewNames[0] + u8("1&") + m_viewNames[1] + u8("1&") + m_viewNames[3] + u8("0&"));
         add("Gast", "gast", m_viewNames[0] + u8("0&"));
     }
 
@@ -1171,7 +1250,9 @@ private:
     {
         TProjectData &data = m_project.ProjectData;
         const std::vector<TPSObj *> &macros = m_byKind[Makro];
-        const auto macro = [&](size_t i) { return macros.empty() ? QString() : macros[i % macros.size()]->ObjNam; };
+        const auto macro = [&](size_t i) {
+            return macros.empty() ? QString() : macros[i % macros.size()]->ObjNam;
+        };
         data.SabotageMacro = macro(0);
         data.LowBatMacro = macro(1);
         data.ComErrMacro = macro(2);
@@ -1212,7 +1293,7 @@ private:
     std::vector<Kind> m_kindOf;
     std::vector<int> m_roomOf;
     std::array<std::vector<TPSObj *>, KindCount> m_byKind;
-    std::array<int, KindCount> m_bound{};
+    std::array<int, KindCount> m_bound {};
 };
 
 } // namespace

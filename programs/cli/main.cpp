@@ -3,15 +3,15 @@
 #include "generator.h"
 #include "hm_commands.h"
 
-#include "core/model/project.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/definition_files.h"
 #include "core/files/line_coding.h"
-#include "core/files/safe_file.h"
-#include "core/workflow/compile_workflow.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
+#include "core/files/safe_file.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "core/workflow/compile_workflow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -156,14 +156,17 @@ int codeDefinitions(const QString &source, const QString &target)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (ansi::decode(ansi::encode(line)) != line) {
-            err(QStringLiteral("%1:%2: Zeichen ohne Entsprechung in Windows-1252").arg(source).arg(lineNo));
+            err(QStringLiteral("%1:%2: Zeichen ohne Entsprechung in Windows-1252")
+                    .arg(source)
+                    .arg(lineNo));
             return 1;
         }
         rows.append(line);
     }
     SafeFileWriter writer(target);
     if (!(writer.open() && writer.write(EncodeDefinitionFile(rows)) && writer.commit())) {
-        err(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2").arg(target, writer.errorString()));
+        err(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2")
+                .arg(target, writer.errorString()));
         return 1;
     }
     return 0;
@@ -175,8 +178,8 @@ class ConsoleCompileUi : public CompileUi
 {
 public:
     void showMessage(const QString &text, bool, int) override { err(text); }
-    void showMessageList() override {}
-    void openObject(TPSObj &, const TDefStart &) override {}
+    void showMessageList() override { }
+    void openObject(TPSObj &, const TDefStart &) override { }
 };
 
 int compile(const QString &path)
@@ -202,7 +205,10 @@ int compile(const QString &path)
     for (const QString &line : log.lines())
         out(line);
     if (const auto &located = workflow.located())
-        out(QStringLiteral("Objekt %1 Zeile %2: %3").arg(located->object).arg(located->row).arg(located->msg));
+        out(QStringLiteral("Objekt %1 Zeile %2: %3")
+                .arg(located->object)
+                .arg(located->row)
+                .arg(located->msg));
     return ok ? 0 : 1;
 }
 

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QSet>
-#include <QWidget>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace testsupport {
 

@@ -1,9 +1,9 @@
 #include "core/files/definition_files.h"
 
-#include "core/model/module_catalogue.h"
-#include "core/model/prompter.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
+#include "core/model/module_catalogue.h"
+#include "core/model/prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +15,15 @@ namespace {
 class DefinitionReader
 {
 public:
-    explicit DefinitionReader(const QString &path) : m_file(path) {}
+    explicit DefinitionReader(const QString &path)
+        : m_file(path)
+    {
+    }
 
-    bool open() { return QFileInfo(m_file.fileName()).isFile() && m_file.open(QIODevice::ReadOnly); }
+    bool open()
+    {
+        return QFileInfo(m_file.fileName()).isFile() && m_file.open(QIODevice::ReadOnly);
+    }
 
     // Line 1 as it stands; false when it is not our header.
     bool readHeader(QString &header)
@@ -64,12 +70,12 @@ private:
     quint8 m_key = 0;
 };
 
-template <typename T>
-bool intField(const QString &text, T &out)
+template <typename T> bool intField(const QString &text, T &out)
 {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < qlonglong(std::numeric_limits<T>::min()) || v > qlonglong(std::numeric_limits<T>::max()))
+    if (!ok || v < qlonglong(std::numeric_limits<T>::min())
+        || v > qlonglong(std::numeric_limits<T>::max()))
         return false;
     out = T(v);
     return true;
@@ -91,15 +97,33 @@ bool parseModuleRow(const QString &line, int row, TModuleRec &rec, Prompter &pro
         const QString remaining = rest.mid(end + 1);
         bool ok = true;
         switch (i) {
-        case 0: ok = intField(field, rec.SysID); break;
-        case 1: ok = intField(field, rec.ModID); break;
-        case 2: rec.ModulTyp = field; break;
-        case 3: ok = intField(field, rec.CntDev); break;
-        case 4: rec.ModulName = field; break;
-        case 5: rec.ModulBez = field; break;
-        case 6: rec.SelGroup = field; break;
-        case 7: ok = intField(field, rec.EditPgm); break;
-        case 8: rec.ResName = field; break;
+        case 0:
+            ok = intField(field, rec.SysID);
+            break;
+        case 1:
+            ok = intField(field, rec.ModID);
+            break;
+        case 2:
+            rec.ModulTyp = field;
+            break;
+        case 3:
+            ok = intField(field, rec.CntDev);
+            break;
+        case 4:
+            rec.ModulName = field;
+            break;
+        case 5:
+            rec.ModulBez = field;
+            break;
+        case 6:
+            rec.SelGroup = field;
+            break;
+        case 7:
+            ok = intField(field, rec.EditPgm);
+            break;
+        case 8:
+            rec.ResName = field;
+            break;
         case 9: {
             if (field.trimmed().isEmpty())
                 return true;
@@ -140,7 +164,7 @@ bool ReadDefinitionRows(const QString &path, QStringList &rows, QString &header,
 }
 
 void ReadModuleFile(ModuleCatalogue &catalogue, const QString &programDir, const QString &fileName,
-                    Prompter &prompter)
+    Prompter &prompter)
 {
     DefinitionReader reader(QDir(programDir).filePath(fileName));
     if (!reader.open()) {
@@ -166,8 +190,8 @@ void ReadModuleFile(ModuleCatalogue &catalogue, const QString &programDir, const
     catalogue.trim();
 }
 
-void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir, const QString &families,
-                        Prompter &prompter)
+void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir,
+    const QString &families, Prompter &prompter)
 {
     const bool hm = families.contains(QLatin1String("HM;"));
     if (hm)
@@ -181,13 +205,14 @@ void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir, c
         ReadModuleFile(catalogue, programDir, QStringLiteral("MODEXT.VLM"), prompter);
 }
 
-QString FindDeviceRow(const QString &programDir, const QString &fileName, const QString &devId,
-                      Prompter &prompter)
+QString FindDeviceRow(
+    const QString &programDir, const QString &fileName, const QString &devId, Prompter &prompter)
 {
     const QString path = QDir(programDir).filePath(fileName);
     DefinitionReader reader(path);
     if (!reader.open()) {
-        prompter.error(QStringLiteral("Datei %1 nicht gefunden").arg(QDir::toNativeSeparators(path)));
+        prompter.error(
+            QStringLiteral("Datei %1 nicht gefunden").arg(QDir::toNativeSeparators(path)));
         return {};
     }
     QString header;

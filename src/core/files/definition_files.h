@@ -14,16 +14,16 @@ bool ReadDefinitionRows(const QString &path, QStringList &rows, QString &header,
 /// ReadModuleFile: appends the module types of fileName (in programDir) to catalogue. Every
 /// problem is told through prompter; the records read so far stay.
 void ReadModuleFile(ModuleCatalogue &catalogue, const QString &programDir, const QString &fileName,
-                    Prompter &prompter);
+    Prompter &prompter);
 
 /// Reads the module files of the hardware families in their fixed order.
-void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir, const QString &families,
-                        Prompter &prompter);
+void ReadCatalogueFiles(ModuleCatalogue &catalogue, const QString &programDir,
+    const QString &families, Prompter &prompter);
 
 /// FindDeviceRow: the first row of fileName (in programDir) whose first field equals
 /// devId exactly, or empty; problems are told through prompter.
-QString FindDeviceRow(const QString &programDir, const QString &fileName, const QString &devId,
-                      Prompter &prompter);
+QString FindDeviceRow(
+    const QString &programDir, const QString &fileName, const QString &devId, Prompter &prompter);
 
 /// The device record of one channel (from 1) in a device definition row: the row itself when
 /// its second field is "ALL", else its variant for the channel as "<id>;x;<fields>". Empty

@@ -1,12 +1,12 @@
 #include "core/files/global_definitions.h"
 
+#include "core/files/ansi_codec.h"
+#include "core/files/line_coding.h"
+#include "core/files/safe_file.h"
 #include "core/model/fields.h"
 #include "core/model/product.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
-#include "core/files/ansi_codec.h"
-#include "core/files/line_coding.h"
-#include "core/files/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,10 @@ constexpr qsizetype kMaxLineBytes = 1 << 20;
 const QString kInterfaceMarker = QStringLiteral("@FHZ2000");
 const QString kInterfaceLayoutTag = QStringLiteral(" Descr-IPAdr");
 
-QString boolText(bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
 QString panelText(const TPanelInfo &p)
 {
@@ -41,10 +44,17 @@ QString panelText(const TPanelInfo &p)
 
 QString fontText(const TFontInfo &f)
 {
-    return QStringLiteral("%1;%2;%3;%4").arg(f.Name).arg(f.Size).arg(qint32(f.Color)).arg(f.StyleByte);
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(f.Name)
+        .arg(f.Size)
+        .arg(qint32(f.Color))
+        .arg(f.StyleByte);
 }
 
-QString colorText(quint32 c) { return QString::number(qint32(c)); }
+QString colorText(quint32 c)
+{
+    return QString::number(qint32(c));
+}
 
 // A 32-bit value written signed or unsigned.
 std::optional<qint64> int32Of(const QString &text)
@@ -64,7 +74,10 @@ qint32 intOr(const QStringList &f, int i, qint32 fallback)
     return v ? qint32(*v) : fallback;
 }
 
-bool boolOr(const QStringList &f, int i) { return intOr(f, i, 0) != 0; }
+bool boolOr(const QStringList &f, int i)
+{
+    return intOr(f, i, 0) != 0;
+}
 
 void readPanel(const QStringList &f, TPanelInfo &p)
 {
@@ -128,13 +141,15 @@ struct FormKeys
 
 // In the order the lines are written.
 const FormKeys kForms[] = {
-    {"OUTPP", "OUTPHF", "OUTPVF", &TVisuDefaults::Output, kNoHeadline},
-    {"OBJPP", "OBJPHF", "OBJPVF", &TVisuDefaults::Object, kBarColor},
-    {"GAUGEP", "GAUPHF", "GAUPVF", &TVisuDefaults::Gauge, kNoHeadline | kBarColor | kNoValue},
-    {"TRAP", "TRAPHF", "TRAPVF", &TVisuDefaults::Track, kNoHeadline | kBarColor | kNoValue | kStretch},
-    {"DIMP", "DIMPHF", "DIMPVF", &TVisuDefaults::Dimmer, kNoHeadline | kBarColor | kNoValue | kStretch},
-    {"ROOMCP", "ROOMCHF", "ROOMCVF", &TVisuDefaults::RoomCtrl,
-     kNoHeadline | kBarColor | kNoValue | kStretch},
+    { "OUTPP", "OUTPHF", "OUTPVF", &TVisuDefaults::Output, kNoHeadline },
+    { "OBJPP", "OBJPHF", "OBJPVF", &TVisuDefaults::Object, kBarColor },
+    { "GAUGEP", "GAUPHF", "GAUPVF", &TVisuDefaults::Gauge, kNoHeadline | kBarColor | kNoValue },
+    { "TRAP", "TRAPHF", "TRAPVF", &TVisuDefaults::Track,
+        kNoHeadline | kBarColor | kNoValue | kStretch },
+    { "DIMP", "DIMPHF", "DIMPVF", &TVisuDefaults::Dimmer,
+        kNoHeadline | kBarColor | kNoValue | kStretch },
+    { "ROOMCP", "ROOMCHF", "ROOMCVF", &TVisuDefaults::RoomCtrl,
+        kNoHeadline | kBarColor | kNoValue | kStretch },
 };
 
 QStringList defaultLines(const TVisuDefaults &v)
@@ -250,7 +265,7 @@ bool WriteGlobalDefinitions(Project &project, const QString &path)
 {
     const quint8 key = globaldefs::usableKey(
         int(QRandomGenerator::global()->bounded(globaldefs::kKeyLow, globaldefs::kKeyHigh + 1)));
-    QStringList lines{QStringLiteral("@TypDefs")};
+    QStringList lines { QStringLiteral("@TypDefs") };
     for (const auto &e : project.TypDefList)
         if (e.rec->Art == 2)
             lines << QStringLiteral("TypDef=") + e.rec->s;
@@ -276,10 +291,10 @@ bool WriteGlobalDefinitions(Project &project, const QString &path)
 
     SafeFileWriter writer(path);
     if (!(writer.open() && writer.write(bytes) && writer.commit())) {
-        project.prompter().error(
-            QStringLiteral("Fehler beim Schreiben der Datei %1. Bitte prüfen Sie die "
-                           "Verzeichnisangaben unter \"Konfigurieren->Einstellungen->Verzeichnisse\"")
-                .arg(QDir::toNativeSeparators(path)));
+        project.prompter().error(QStringLiteral(
+            "Fehler beim Schreiben der Datei %1. Bitte prüfen Sie die "
+            "Verzeichnisangaben unter \"Konfigurieren->Einstellungen->Verzeichnisse\"")
+                                     .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;
@@ -376,7 +391,7 @@ bool ReadGlobalDefinitions(Project &project, const QString &path)
             const QString name = fields::field(s, 1);
             if (name.isEmpty())
                 continue;
-            auto rec = std::make_unique<TStrObj>(TStrObj{s, 2});
+            auto rec = std::make_unique<TStrObj>(TStrObj { s, 2 });
             list.appendUnique(name, rec); // built-in kinds and earlier entries win
         }
     };

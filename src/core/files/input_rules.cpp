@@ -294,23 +294,23 @@ FieldSetting fieldForKind(int kind, int inpAnz)
 {
     switch (kind) {
     case 11:
-        return {3, 32};
+        return { 3, 32 };
     case 20:
-        return {6, 32};
+        return { 6, 32 };
     case 30:
-        return {9, inpAnz};
+        return { 9, inpAnz };
     case 31:
-        return {10, 32};
+        return { 10, 32 };
     case 32:
-        return {2, inpAnz};
+        return { 2, inpAnz };
     case 35:
-        return {5, inpAnz};
+        return { 5, inpAnz };
     case 39:
-        return {11, inpAnz};
+        return { 11, inpAnz };
     case 42:
-        return {12, inpAnz};
+        return { 12, inpAnz };
     default:
-        return {0, inpAnz};
+        return { 0, inpAnz };
     }
 }
 

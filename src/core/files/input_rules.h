@@ -20,9 +20,9 @@ struct TextChange
     QString text;
     int caret = 0;
     bool aktError = false;
-    bool corrected = false;     ///< text differs from the typed one
+    bool corrected = false; ///< text differs from the typed one
     bool reportCleared = false; ///< a shown error is reported as cleared
-    int report = -1;            ///< ReportInvalidChar or ReportTooLong, -1 for none
+    int report = -1; ///< ReportInvalidChar or ReportTooLong, -1 for none
     bool beep = false;
 };
 

@@ -1,8 +1,8 @@
 #include "core/files/project_backups.h"
 
+#include "core/files/project_writer.h"
 #include "core/model/project.h"
 #include "core/model/text_asker.h"
-#include "core/files/project_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,8 +21,8 @@ QString fullFileName(const Project &project)
 
 bool NewProject(Project &project, TextAsker &asker)
 {
-    const std::optional<QString> answer =
-        asker.askText(QStringLiteral("Neues Projekt"), QStringLiteral("Projektname:"), 64, QString());
+    const std::optional<QString> answer = asker.askText(
+        QStringLiteral("Neues Projekt"), QStringLiteral("Projektname:"), 64, QString());
     if (!answer)
         return false;
     project.ClearProject();
@@ -40,8 +40,8 @@ QString QuickSaveName(const Project &project, const QDateTime &now)
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    const QString stamp = QString::asprintf("%d%.02d%.02d-%.02d%.02d%.02d", d.year(), d.month(), d.day(),
-                                            t.hour(), t.minute(), t.second());
+    const QString stamp = QString::asprintf("%d%.02d%.02d-%.02d%.02d%.02d", d.year(), d.month(),
+        d.day(), t.hour(), t.minute(), t.second());
     return QDir(project.EinstData.projectDir())
         .filePath(project.displayName() + u'_' + stamp + QStringLiteral(".SPG"));
 }
@@ -60,7 +60,8 @@ bool QuickSave(Project &project, const QDateTime &now, const std::function<bool(
 QString NumberedBackupName(const Project &project, int n)
 {
     const QString full = fullFileName(project);
-    return full.left(full.size() - 4) + QStringLiteral("_#") + QString::number(n) + QStringLiteral(".SPG");
+    return full.left(full.size() - 4) + QStringLiteral("_#") + QString::number(n)
+        + QStringLiteral(".SPG");
 }
 
 bool WriteNumberedBackup(Project &project)
@@ -88,7 +89,8 @@ bool WriteNumberedBackup(Project &project)
         return false;
     project.BackupCounter = project.BackupCounter >= count ? 1 : project.BackupCounter + 1;
     const bool changed = project.isChanged();
-    const bool ok = WriteProject(project, NumberedBackupName(project, project.BackupCounter), WriteMode::Direct);
+    const bool ok = WriteProject(
+        project, NumberedBackupName(project, project.BackupCounter), WriteMode::Direct);
     project.setChanged(changed);
     return ok;
 }

@@ -1,10 +1,10 @@
 #include "core/files/project_reader.h"
 
+#include "core/files/ansi_codec.h"
+#include "core/files/line_coding.h"
 #include "core/model/fields.h"
 #include "core/model/locale_format.h"
 #include "core/model/project.h"
-#include "core/files/ansi_codec.h"
-#include "core/files/line_coding.h"
 #include "core/model/prompter.h"
 
 #include <QDir>
@@ -264,9 +264,8 @@ void Reader::fillViews(Table &t)
             panel->ObjectList.append(v.toString());
         return panel != nullptr;
     });
-    t.insert(u"Hist", [](Reader &r, QStringView v) {
-        return parseInt(v, r.m_project.ProjectData.HistoryLevel);
-    });
+    t.insert(u"Hist",
+        [](Reader &r, QStringView v) { return parseInt(v, r.m_project.ProjectData.HistoryLevel); });
     t.insert(u"Debug", [](Reader &r, QStringView v) {
         if (v == QLatin1String("1"))
             r.m_project.ProjectData.DebugOn = true;
@@ -336,9 +335,8 @@ void Reader::fillModule(Table &t)
     };
     for (const auto &[key, field] : texts)
         bind(t, key, &Reader::m_mod, field);
-    const auto number = [&t](const char16_t *key, auto TPSModul::*field) {
-        bind(t, key, &Reader::m_mod, field);
-    };
+    const auto number
+        = [&t](const char16_t *key, auto TPSModul::*field) { bind(t, key, &Reader::m_mod, field); };
     number(u"MCntDev", &TPSModul::CntDev);
     number(u"MID", &TPSModul::ModID);
     number(u"MMod", &TPSModul::AktModus);
@@ -366,9 +364,8 @@ void Reader::fillDevice(Table &t)
     };
     for (const auto &[key, field] : texts)
         bind(t, key, &Reader::m_dev, field);
-    const auto number = [&t](const char16_t *key, auto TDevice::*field) {
-        bind(t, key, &Reader::m_dev, field);
-    };
+    const auto number
+        = [&t](const char16_t *key, auto TDevice::*field) { bind(t, key, &Reader::m_dev, field); };
     number(u"DON", &TDevice::OrdNo);
     number(u"DAR", &TDevice::HdwTyp);
     number(u"DForm", &TDevice::FormatMsg);
@@ -380,15 +377,14 @@ void Reader::fillDevice(Table &t)
     number(u"BTY", &TDevice::BusTyp);
     number(u"DAT", &TDevice::AdrTyp);
     number(u"DIPP", &TDevice::IPPort);
-    t.insert(u"DAA",
-        [](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.AAdr); });
+    t.insert(
+        u"DAA", [](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.AAdr); });
     t.insert(u"DLT",
         [](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.LeitgNr); });
     const char16_t *const addressKeys[] = { u"DAdr1", u"DAdr2", u"DAdr3", u"DAdr4" };
     for (int i = 0; i < 4; ++i) {
-        t.insert(addressKeys[i], [i](Reader &r, QStringView v) {
-            return r.m_dev && parseInt(v, r.m_dev->Adr.Adr[i]);
-        });
+        t.insert(addressKeys[i],
+            [i](Reader &r, QStringView v) { return r.m_dev && parseInt(v, r.m_dev->Adr.Adr[i]); });
     }
     t.insert(u"IDC", [](Reader &r, QStringView v) {
         qint32 n = 0;
@@ -444,12 +440,11 @@ void Reader::fillObject(Table &t)
             return true;
         });
     };
-    const auto check
-        = [&t](const char16_t *key, std::function<bool(TPSObj &, QStringView)> set) {
-              t.insert(key, [set = std::move(set)](Reader &r, QStringView v) {
-                  return r.m_obj && set(*r.m_obj, v);
-              });
-          };
+    const auto check = [&t](const char16_t *key, std::function<bool(TPSObj &, QStringView)> set) {
+        t.insert(key, [set = std::move(set)](Reader &r, QStringView v) {
+            return r.m_obj && set(*r.m_obj, v);
+        });
+    };
     const std::pair<const char16_t *, QString TPSObj::*> shared[] = {
         { u"OTI", &TPSObj::TypInfo },
         { u"OSI", &TPSObj::TypInfoB },
@@ -473,9 +468,8 @@ void Reader::fillObject(Table &t)
     };
     for (const auto &[key, field] : texts)
         bind(t, key, &Reader::m_obj, field);
-    const auto number = [&t](const char16_t *key, auto TPSObj::*field) {
-        bind(t, key, &Reader::m_obj, field);
-    };
+    const auto number
+        = [&t](const char16_t *key, auto TPSObj::*field) { bind(t, key, &Reader::m_obj, field); };
     number(u"OF", &TPSObj::Format);
     number(u"ON", &TPSObj::OrdNo);
     number(u"OUI", &TPSObj::ObjUserID);
@@ -489,8 +483,7 @@ void Reader::fillObject(Table &t)
     number(u"EXE", &TPSObj::ExecEvent);
     number(u"BI", &TPSObj::BitInfos);
     number(u"ETI", &TPSObj::ExecTime);
-    add(u"OK",
-        [](TPSObj &o, QStringView v) { o.ObjArt = v.isEmpty() ? QLatin1Char(' ') : v[0]; });
+    add(u"OK", [](TPSObj &o, QStringView v) { o.ObjArt = v.isEmpty() ? QLatin1Char(' ') : v[0]; });
     add(u"VIS", [](TPSObj &o, QStringView v) {
         if (v == QLatin1String("0"))
             o.Unvisible = true;

@@ -1,7 +1,7 @@
 #include "core/files/project_save_as.h"
 
-#include "core/model/project.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "core/files/project_writer.h"
 
-#include "core/model/fields.h"
-#include "core/model/locale_format.h"
-#include "core/model/project.h"
-#include "core/model/state_strings.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
 #include "core/files/safe_file.h"
+#include "core/model/fields.h"
+#include "core/model/locale_format.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "core/model/state_strings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,7 +33,8 @@ constexpr int kFormatNumber = 120419;
 class CodedOut
 {
 public:
-    explicit CodedOut(SafeFileWriter &sink) : m_sink(sink)
+    explicit CodedOut(SafeFileWriter &sink)
+        : m_sink(sink)
     {
         m_out.reserve(kChunk + 65536);
         m_line.reserve(8192);
@@ -82,7 +83,7 @@ public:
                 m_line.append(char(c));
             } else {
                 const bool pair = QChar::isHighSurrogate(c) && i + 1 < n
-                                  && QChar::isLowSurrogate(s[i + 1].unicode());
+                    && QChar::isLowSurrogate(s[i + 1].unicode());
                 m_line.append(ansi::encode(s.mid(i, pair ? 2 : 1)));
                 if (pair)
                     ++i;
@@ -210,7 +211,9 @@ class ProjectFileBuilder
 {
 public:
     ProjectFileBuilder(Project &project, const QString &verName, SafeFileWriter &sink)
-        : m_p(project), m_verName(verName), m_out(sink)
+        : m_p(project)
+        , m_verName(verName)
+        , m_out(sink)
     {
     }
 
@@ -275,9 +278,17 @@ void ProjectFileBuilder::config()
     const TEinstData &e = m_p.EinstData;
     m_out.line("@Config");
     const QDateTime now = QDateTime::currentDateTime();
-    m_out.key("VER=").num(kProgramVariant).key(";").text(m_verName).key(";")
-        .text(localefmt::shortDate(now.date())).key(" / ").text(localefmt::longTime(now.time()))
-        .key(";").num(kFormatNumber).end();
+    m_out.key("VER=")
+        .num(kProgramVariant)
+        .key(";")
+        .text(m_verName)
+        .key(";")
+        .text(localefmt::shortDate(now.date()))
+        .key(" / ")
+        .text(localefmt::longTime(now.time()))
+        .key(";")
+        .num(kFormatNumber)
+        .end();
     m_out.key("HDWIP=");
     if (e.LocalHost)
         m_out.key("localhost");
@@ -305,9 +316,21 @@ void ProjectFileBuilder::config()
     int fhzWlan = 0;
     for (const auto &entry : m_p.FHZInterfList) {
         const THdwInterface &i = *entry.rec;
-        m_out.key("HIF=").num(index++).key(";").text(i.Name).key(";").num(i.IType).key(";")
-            .text(i.IPAdr).key(";").num(i.IPPort).key(";").num(i.SysID).key(";")
-            .text(i.HdwAddr).end();
+        m_out.key("HIF=")
+            .num(index++)
+            .key(";")
+            .text(i.Name)
+            .key(";")
+            .num(i.IType)
+            .key(";")
+            .text(i.IPAdr)
+            .key(";")
+            .num(i.IPPort)
+            .key(";")
+            .num(i.SysID)
+            .key(";")
+            .text(i.HdwAddr)
+            .end();
         if (i.IType == 2001)
             lastFhz1x = &i;
         else if (i.IType == 2000)
@@ -322,8 +345,13 @@ void ProjectFileBuilder::config()
     if (fhzWlan > 0)
         m_out.key("FHZWLANCNT=").num(fhzWlan).end();
     for (const auto &entry : m_p.UserList)
-        m_out.key("User=").text(entry.key).key(";").text(entry.rec->Passw).key(";")
-            .text(entry.rec->Views).end();
+        m_out.key("User=")
+            .text(entry.key)
+            .key(";")
+            .text(entry.rec->Passw)
+            .key(";")
+            .text(entry.rec->Views)
+            .end();
 }
 
 int ProjectFileBuilder::objectsInGroup(const QString &group)
@@ -347,23 +375,54 @@ void ProjectFileBuilder::init()
     m_out.line("@Init");
     for (const auto &entry : m_p.ViewList) {
         const TViewInfo &v = *entry.rec;
-        m_out.key("View=").text(v.Name).key(";").num(v.Top).key(";").num(v.Left).key(";")
-            .num(v.Width).key(";").num(v.Height).key(";").text(v.BitmapNam).key(";")
-            .num(v.BKColor).end();
+        m_out.key("View=")
+            .text(v.Name)
+            .key(";")
+            .num(v.Top)
+            .key(";")
+            .num(v.Left)
+            .key(";")
+            .num(v.Width)
+            .key(";")
+            .num(v.Height)
+            .key(";")
+            .text(v.BitmapNam)
+            .key(";")
+            .num(v.BKColor)
+            .end();
         const TListViewInfo *l = v.ListInfoViewP.get();
         if (!l)
             continue;
-        m_out.key("-Vals=").num(l->Top).key(";").num(l->Left).key(";").num(l->Width).key(";")
-            .num(l->ColCount).key(";").num(l->RowCount).key(";").num(l->RowHeight).key(";")
-            .num(l->FontSize).key(";").num(l->FontColor).key(";").num(l->FontStyle).key(";")
-            .num(l->BgColor).key(";").text(l->FontName).end();
+        m_out.key("-Vals=")
+            .num(l->Top)
+            .key(";")
+            .num(l->Left)
+            .key(";")
+            .num(l->Width)
+            .key(";")
+            .num(l->ColCount)
+            .key(";")
+            .num(l->RowCount)
+            .key(";")
+            .num(l->RowHeight)
+            .key(";")
+            .num(l->FontSize)
+            .key(";")
+            .num(l->FontColor)
+            .key(";")
+            .num(l->FontStyle)
+            .key(";")
+            .num(l->BgColor)
+            .key(";")
+            .text(l->FontName)
+            .end();
         m_out.key("-ColsW=").text(l->ColsWidth).end();
         m_out.key("-Head=").text(l->Headlines).end();
         qint64 shown = 0;
         for (const QString &row : l->ObjectList)
             shown += fields::field(row, 1) == QLatin1String("G")
-                         ? objectsInGroup(fields::field(row, 2))
-                         : 1;
+                ? objectsInGroup(fields::field(row, 2))
+                : 1;
         m_out.key("-ObjCnt=").num(shown).end();
         for (const QString &row : l->ObjectList)
             m_out.key("-Obj=").text(row).end();
@@ -374,9 +433,14 @@ void ProjectFileBuilder::init()
         const char *key;
         const QString &value;
     } named[] = {
-        {"SM=", d.SabotageMacro},   {"LM=", d.LowBatMacro},       {"CM=", d.ComErrMacro},
-        {"GE=", d.GeneralErrMacro}, {"HS=", d.HistoryLevelObj},   {"SL=", d.SysLogSwitch},
-        {"SH=", d.MainSwitchHeating}, {"SC=", d.MainSwitchCooling},
+        { "SM=", d.SabotageMacro },
+        { "LM=", d.LowBatMacro },
+        { "CM=", d.ComErrMacro },
+        { "GE=", d.GeneralErrMacro },
+        { "HS=", d.HistoryLevelObj },
+        { "SL=", d.SysLogSwitch },
+        { "SH=", d.MainSwitchHeating },
+        { "SC=", d.MainSwitchCooling },
     };
     for (const auto &n : named)
         if (!n.value.isEmpty())
@@ -405,8 +469,8 @@ void ProjectFileBuilder::security()
     const TSecurityData &s = m_p.Security;
     if (s.Passw[0].isEmpty())
         return;
-    static const char *const pass[4] = {"@XTPA=", "@XTPB=", "@XTPC=", "@XTPD="};
-    static const char *const code[4] = {"@XTCA=", "@XTCB=", "@XTCC=", "@XTCD="};
+    static const char *const pass[4] = { "@XTPA=", "@XTPB=", "@XTPC=", "@XTPD=" };
+    static const char *const code[4] = { "@XTCA=", "@XTCB=", "@XTCC=", "@XTCD=" };
     for (int j = 0; j < 4; ++j) {
         m_out.key(pass[j]).text(QStringView(s.Passw[j]).left(10)).end();
         m_out.key(code[j]).num(s.Code[j]).end();
@@ -500,8 +564,12 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
         // one more entry.
         if (heatingValve && obj.SysVars.contains(QLatin1String("VentilPosition"))
             && fields::count(obj.SysVars) >= 5) {
-            m_out.text(fields::field(obj.SysVars, 1)).key(";").text(fields::field(obj.SysVars, 2))
-                .key(";").text(fields::field(obj.SysVars, 4)).key(";")
+            m_out.text(fields::field(obj.SysVars, 1))
+                .key(";")
+                .text(fields::field(obj.SysVars, 2))
+                .key(";")
+                .text(fields::field(obj.SysVars, 4))
+                .key(";")
                 .text(fields::field(obj.SysVars, 5));
         } else {
             m_out.text(obj.SysVars);
@@ -577,9 +645,15 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
             m_out.key("*TT=").text(row).end();
         for (const QString &row : *obj.TimeTabList) {
             const QStringList f = fields::split(row);
-            m_out.key("*T=").text(compiledTimeValue(obj, fieldAt(f, 1))).key(";")
-                .num(DayMask(fieldAt(f, 2))).key(";").num(startSeconds(fieldAt(f, 3))).key(";")
-                .num(TimeSeconds(fieldAt(f, 4))).end();
+            m_out.key("*T=")
+                .text(compiledTimeValue(obj, fieldAt(f, 1)))
+                .key(";")
+                .num(DayMask(fieldAt(f, 2)))
+                .key(";")
+                .num(startSeconds(fieldAt(f, 3)))
+                .key(";")
+                .num(TimeSeconds(fieldAt(f, 4)))
+                .end();
         }
     }
 
@@ -590,8 +664,18 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
         m_out.line("@Plan");
         for (const TPlan &p : obj.Plan)
             if (!p.Name.isEmpty())
-                m_out.text(p.Name).key(";").text(p.VisuName).key(";").num(p.Left).key(";")
-                    .num(p.Top).key(";").num(p.Width).key(";").num(p.Height).end();
+                m_out.text(p.Name)
+                    .key(";")
+                    .text(p.VisuName)
+                    .key(";")
+                    .num(p.Left)
+                    .key(";")
+                    .num(p.Top)
+                    .key(";")
+                    .num(p.Width)
+                    .key(";")
+                    .num(p.Height)
+                    .end();
     }
     if (!obj.VisuForm.isEmpty()) {
         m_out.line("@Visu");
@@ -655,8 +739,8 @@ QString ProjectFileBuilder::compiledTimeValue(const TPSObj &obj, const QString &
         return v == QLatin1String("aus") ? QStringLiteral("0") : QStringLiteral("1");
     if (code == 5)
         return v == QLatin1String("schliessen") || v == QLatin1String("verriegelt")
-                   ? QStringLiteral("1")
-                   : QStringLiteral("0");
+            ? QStringLiteral("1")
+            : QStringLiteral("0");
     if (code == 6) {
         if (v == QLatin1String("schliessen"))
             return QString::number(localefmt::roundEven(obj.maxVal - 1));
@@ -703,8 +787,14 @@ void ProjectFileBuilder::visuLine(const TPSObj &obj, const TVisuForm &v)
     }
 
     if (type == QLatin1Char('G'))
-        m_out.key(";GD=").num(v.GgeDir).key(";CH=").num(v.BarColorHigh).key(";SV=")
-            .num(v.BarColorSwitchVal).key(";NV=").boolean(v.NoValue);
+        m_out.key(";GD=")
+            .num(v.GgeDir)
+            .key(";CH=")
+            .num(v.BarColorHigh)
+            .key(";SV=")
+            .num(v.BarColorSwitchVal)
+            .key(";NV=")
+            .boolean(v.NoValue);
     else if (type == QLatin1Char('R'))
         m_out.key(";GD=").num(v.GgeDir).key(";NV=").boolean(v.NoValue);
     else if (type == QLatin1Char('D') || type == QLatin1Char('X'))
@@ -712,9 +802,21 @@ void ProjectFileBuilder::visuLine(const TPSObj &obj, const TVisuForm &v)
 
     if (artSB || (artU && !hasPictures) || framed) {
         const TPanelInfo &p = v.Panel;
-        m_out.key(";NH=").boolean(v.NoHeadline).key(";OS=").boolean(p.Border).key(";PC=")
-            .num(p.Color).key(";BI=").num(p.BevelInnerIdx).key(";BO=").num(p.BevelOuterIdx)
-            .key(";BW=").num(p.BevelWidth).key(";OW=").num(p.BorderWidth).key(";CL=")
+        m_out.key(";NH=")
+            .boolean(v.NoHeadline)
+            .key(";OS=")
+            .boolean(p.Border)
+            .key(";PC=")
+            .num(p.Color)
+            .key(";BI=")
+            .num(p.BevelInnerIdx)
+            .key(";BO=")
+            .num(p.BevelOuterIdx)
+            .key(";BW=")
+            .num(p.BevelWidth)
+            .key(";OW=")
+            .num(p.BorderWidth)
+            .key(";CL=")
             .num(v.BarColor);
         if (type == QLatin1Char('D') || type == QLatin1Char('R') || type == QLatin1Char('X'))
             m_out.key(";ST=").boolean(v.Stretch);
@@ -722,11 +824,23 @@ void ProjectFileBuilder::visuLine(const TPSObj &obj, const TVisuForm &v)
 
     if (artSB || (artU && !(type == QLatin1Char('I') && hasPictures)) || framed) {
         if (!v.FontHead.Name.isEmpty())
-            m_out.key(";HN=").text(v.FontHead.Name).key(";HS=").num(v.FontHead.Size)
-                .key(";HC=").num(v.FontHead.Color).key(";HY=").num(v.FontHead.StyleByte);
+            m_out.key(";HN=")
+                .text(v.FontHead.Name)
+                .key(";HS=")
+                .num(v.FontHead.Size)
+                .key(";HC=")
+                .num(v.FontHead.Color)
+                .key(";HY=")
+                .num(v.FontHead.StyleByte);
         if (!v.FontVal.Name.isEmpty())
-            m_out.key(";VN=").text(v.FontVal.Name).key(";VS=").num(v.FontVal.Size)
-                .key(";VC=").num(v.FontVal.Color).key(";VY=").num(v.FontVal.StyleByte);
+            m_out.key(";VN=")
+                .text(v.FontVal.Name)
+                .key(";VS=")
+                .num(v.FontVal.Size)
+                .key(";VC=")
+                .num(v.FontVal.Color)
+                .key(";VY=")
+                .num(v.FontVal.StyleByte);
     }
     m_out.end();
 }
@@ -875,10 +989,20 @@ void ProjectFileBuilder::presenceSimulation()
             if (!ok)
                 value = 0;
         }
-        m_out.num(DayMask(fieldAt(f, 1))).key(";").num(TimeSeconds(fieldAt(f, 2))).key(";")
-            .num(end1.isEmpty() ? -1 : TimeSeconds(end1)).key(";").text(objName).key(";")
-            .num(value).key(";").num(TimeSeconds(fieldAt(f, 6))).key(";")
-            .num(end2.isEmpty() ? -1 : TimeSeconds(end2)).end();
+        m_out.num(DayMask(fieldAt(f, 1)))
+            .key(";")
+            .num(TimeSeconds(fieldAt(f, 2)))
+            .key(";")
+            .num(end1.isEmpty() ? -1 : TimeSeconds(end1))
+            .key(";")
+            .text(objName)
+            .key(";")
+            .num(value)
+            .key(";")
+            .num(TimeSeconds(fieldAt(f, 6)))
+            .key(";")
+            .num(end2.isEmpty() ? -1 : TimeSeconds(end2))
+            .end();
     }
     m_out.line("@/PS");
 }
@@ -893,8 +1017,12 @@ void ProjectFileBuilder::macroTimes()
     m_out.line("@MAT");
     for (const QString &row : m_p.MakroTimeList) {
         const QStringList f = fields::split(row);
-        m_out.num(DayMask(fieldAt(f, 1))).key(";").num(startSeconds(fieldAt(f, 2))).key(";")
-            .text(fieldAt(f, 3)).end();
+        m_out.num(DayMask(fieldAt(f, 1)))
+            .key(";")
+            .num(startSeconds(fieldAt(f, 2)))
+            .key(";")
+            .text(fieldAt(f, 3))
+            .end();
     }
     m_out.line("@/MAT");
 }
@@ -932,10 +1060,10 @@ void ProjectFileBuilder::sun()
         const char *key;
         const QString &time;
     } times[] = {
-        {"RF=", s.SunriseEarliest},
-        {"RS=", s.SunriseLatest},
-        {"SF=", s.SunsetEarliest},
-        {"SS=", s.SunsetLatest},
+        { "RF=", s.SunriseEarliest },
+        { "RS=", s.SunriseLatest },
+        { "SF=", s.SunsetEarliest },
+        { "SS=", s.SunsetLatest },
     };
     // The empty form "  :  :  " is no valid time and so is left out.
     for (const auto &t : times) {
@@ -1008,7 +1136,7 @@ void rotate(Project &project, const QString &name, const QString &workFile)
         replaceFile(spg, spb);
     if (!replaceFile(workFile, spg))
         project.prompter().warning(QStringLiteral("Fehler beim Erstellen der Datei ") + spg
-                                   + QStringLiteral(" . Daten sind in Datei ") + workFile);
+            + QStringLiteral(" . Daten sind in Datei ") + workFile);
 }
 
 } // namespace
@@ -1039,12 +1167,12 @@ bool WriteProject(Project &project, const QString &fileName, WriteMode mode)
         return false;
     }
 
-    const QString verName =
-        mode == WriteMode::Direct ? QString() : QFileInfo(name).completeBaseName();
+    const QString verName
+        = mode == WriteMode::Direct ? QString() : QFileInfo(name).completeBaseName();
     ProjectFileBuilder builder(project, verName, out);
     if (!builder.build() || !out.commit()) {
         prompter.error(QStringLiteral("Fehler beim Schreiben der Datei ") + target
-                       + QStringLiteral(": ") + out.errorString());
+            + QStringLiteral(": ") + out.errorString());
         return false;
     }
 

@@ -6,9 +6,9 @@
 class Project;
 
 enum class WriteMode {
-    Save = 0,    // rotation: work file -> base.SPG, old .SPG -> .SPB, old .SPB -> .SPC
+    Save = 0, // rotation: work file -> base.SPG, old .SPG -> .SPB, old .SPB -> .SPC
     Compile = 1, // only the work file "Act_File.$$$" in the project's folder
-    Direct = 3,  // the given name, written directly (numbered backups)
+    Direct = 3, // the given name, written directly (numbered backups)
 };
 
 /// WriteProject: writes project to fileName in mode. Reports every failure through the

@@ -14,7 +14,10 @@
 #include <unistd.h>
 #endif
 
-SafeFileWriter::SafeFileWriter(const QString &target) : m_target(target) {}
+SafeFileWriter::SafeFileWriter(const QString &target)
+    : m_target(target)
+{
+}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -25,9 +28,8 @@ bool SafeFileWriter::open()
 {
     const QFileInfo fi(m_target);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = fi.absoluteDir().filePath(
-            QLatin1Char('.') + fi.fileName() + QStringLiteral(".tmp")
-            + QString::number(QRandomGenerator::global()->generate(), 16));
+        const QString name = fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName()
+            + QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 16));
         m_file.setFileName(name);
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
@@ -95,7 +97,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
 {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), ec);
+        std::filesystem::path(to.toStdU16String()), ec);
     if (ec) {
         if (error)
             *error = QString::fromStdString(ec.message());

@@ -17,7 +17,10 @@ namespace {
 constexpr qint64 kMaxSecretsFileBytes = 1 << 20;
 }
 
-FileSecretStore::FileSecretStore(const QString &path) : m_path(path) {}
+FileSecretStore::FileSecretStore(const QString &path)
+    : m_path(path)
+{
+}
 
 bool FileSecretStore::readAll(QList<std::pair<QString, QString>> &entries) const
 {
@@ -33,11 +36,12 @@ bool FileSecretStore::readAll(QList<std::pair<QString, QString>> &entries) const
         if (eq <= 0)
             continue;
         // Both sides are base64 so that no key or secret can break the line structure.
-        const auto key = QByteArray::fromBase64Encoding(line.left(eq), QByteArray::AbortOnBase64DecodingErrors);
-        const auto value =
-            QByteArray::fromBase64Encoding(line.mid(eq + 1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto key = QByteArray::fromBase64Encoding(
+            line.left(eq), QByteArray::AbortOnBase64DecodingErrors);
+        const auto value = QByteArray::fromBase64Encoding(
+            line.mid(eq + 1).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (key && value)
-            entries.append({QString::fromUtf8(*key), QString::fromUtf8(*value)});
+            entries.append({ QString::fromUtf8(*key), QString::fromUtf8(*value) });
     }
     return true;
 }
@@ -80,7 +84,7 @@ bool FileSecretStore::store(const QString &key, const QString &value)
             found = true;
         }
     if (!found)
-        entries.append({key, value});
+        entries.append({ key, value });
     return writeAll(entries);
 }
 
@@ -94,13 +98,16 @@ bool FileSecretStore::remove(const QString &key)
     return entries.size() == before || writeAll(entries);
 }
 
-KeychainSecretStore::KeychainSecretStore(const QString &service, std::unique_ptr<SecretStore> fallback,
-                                         int timeoutMs)
-    : m_service(service), m_fallback(std::move(fallback)), m_timeoutMs(timeoutMs),
+KeychainSecretStore::KeychainSecretStore(
+    const QString &service, std::unique_ptr<SecretStore> fallback, int timeoutMs)
+    : m_service(service)
+    , m_fallback(std::move(fallback))
+    , m_timeoutMs(timeoutMs)
+    ,
 #ifdef DOMOVIA_HAVE_KEYCHAIN
-      m_keychainUsable(true)
+    m_keychainUsable(true)
 #else
-      m_keychainUsable(false)
+    m_keychainUsable(false)
 #endif
 {
 }
@@ -197,6 +204,6 @@ QString DefaultSecretsFile()
 
 std::unique_ptr<SecretStore> DefaultSecretStore()
 {
-    return std::make_unique<KeychainSecretStore>(QStringLiteral("DomoviaNX"),
-                                                 std::make_unique<FileSecretStore>(DefaultSecretsFile()));
+    return std::make_unique<KeychainSecretStore>(
+        QStringLiteral("DomoviaNX"), std::make_unique<FileSecretStore>(DefaultSecretsFile()));
 }

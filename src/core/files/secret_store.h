@@ -39,8 +39,8 @@ private:
 class KeychainSecretStore : public SecretStore
 {
 public:
-    KeychainSecretStore(const QString &service, std::unique_ptr<SecretStore> fallback,
-                        int timeoutMs = 5000);
+    KeychainSecretStore(
+        const QString &service, std::unique_ptr<SecretStore> fallback, int timeoutMs = 5000);
     ~KeychainSecretStore() override;
     std::optional<QString> load(const QString &key) override;
     bool store(const QString &key, const QString &value) override;

@@ -1,8 +1,8 @@
 #include "core/files/settings_store.h"
 
+#include "core/files/secret_store.h"
 #include "core/model/product.h"
 #include "core/model/project.h"
-#include "core/files/secret_store.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,12 +31,12 @@ std::unique_ptr<QSettings> openHive(QSettings::Scope scope)
 {
 #ifdef Q_OS_WIN
     auto s = std::make_unique<QSettings>(scope == QSettings::UserScope
-                                             ? QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmarin")
-                                             : QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Velmarin"),
-                                         QSettings::NativeFormat);
+            ? QStringLiteral("HKEY_CURRENT_USER\\Software\\Velmarin")
+            : QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Velmarin"),
+        QSettings::NativeFormat);
 #else
-    auto s = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Velmarin"),
-                                         QStringLiteral("Velmarin"));
+    auto s = std::make_unique<QSettings>(
+        QSettings::NativeFormat, scope, QStringLiteral("Velmarin"), QStringLiteral("Velmarin"));
 #endif
     // The fall-back order is ours to decide, key by key.
     s->setFallbacksEnabled(false);
@@ -47,7 +47,11 @@ std::unique_ptr<QSettings> openHive(QSettings::Scope scope)
 class Key
 {
 public:
-    Key(QSettings *settings, const QString &path) : m_s(settings), m_path(path) {}
+    Key(QSettings *settings, const QString &path)
+        : m_s(settings)
+        , m_path(path)
+    {
+    }
 
     bool exists() const
     {
@@ -128,7 +132,10 @@ private:
     QString m_path;
 };
 
-bool blankOrEmptyTime(const QString &t) { return t.trimmed().isEmpty() || t == kEmptySunTime; }
+bool blankOrEmptyTime(const QString &t)
+{
+    return t.trimmed().isEmpty() || t == kEmptySunTime;
+}
 
 void mirrorAddresses(TEinstData &e)
 {
@@ -183,7 +190,8 @@ int SettingsDayNumber(const QDate &date)
 }
 
 SettingsStore::SettingsStore(SecretStore *secrets)
-    : m_user(openHive(QSettings::UserScope)), m_machine(openHive(QSettings::SystemScope))
+    : m_user(openHive(QSettings::UserScope))
+    , m_machine(openHive(QSettings::SystemScope))
 {
     if (!secrets) {
         m_ownSecrets = DefaultSecretStore();
@@ -257,7 +265,8 @@ void SettingsStore::ReadSettings(Project &project)
     e.UpdateDays = init.integer(QStringLiteral("RD"), 3);
     e.LoadFile = findLoadFile(e, init.str(QStringLiteral("LOADFILE")));
     // Our own value: which hardware families the installation has, each tag ended by ';'.
-    QString families = init.str(QStringLiteral("HWFAMILIES"), QStringLiteral("FHZ;HM;")).trimmed().toUpper();
+    QString families
+        = init.str(QStringLiteral("HWFAMILIES"), QStringLiteral("FHZ;HM;")).trimmed().toUpper();
     if (!families.isEmpty() && !families.endsWith(u';'))
         families += u';';
     e.HardwareFamilies = families;
@@ -332,7 +341,8 @@ void SettingsStore::ReadSettings(Project &project)
     e.OtherExecIP = conn.boolean(QStringLiteral("OEXEC"), false);
     e.ComPort = conn.str(QStringLiteral("COMPORT"));
     // Our own value: the systemd unit of the BidCoS service.
-    e.ServiceUnit = conn.str(QStringLiteral("SERVICEUNIT"), QStringLiteral("bidcos.service")).trimmed();
+    e.ServiceUnit
+        = conn.str(QStringLiteral("SERVICEUNIT"), QStringLiteral("bidcos.service")).trimmed();
     m_user->remove(kOldSuite);
     m_user->sync();
 }
@@ -387,7 +397,8 @@ void SettingsStore::WriteSettings(Project &project)
     init.set(QStringLiteral("RD"), e.UpdateDays);
     init.set(QStringLiteral("HWFAMILIES"), e.HardwareFamilies);
     const QString file = project.FileName;
-    if (file.isEmpty() || file == QLatin1String("-") || file.compare(QLatin1String("NEU.SPG"), Qt::CaseInsensitive) == 0)
+    if (file.isEmpty() || file == QLatin1String("-")
+        || file.compare(QLatin1String("NEU.SPG"), Qt::CaseInsensitive) == 0)
         init.remove(QStringLiteral("LOADFILE"));
     else
         init.set(QStringLiteral("LOADFILE"), file);
@@ -402,10 +413,10 @@ void SettingsStore::WriteSettings(Project &project)
     astro.set(QStringLiteral("SUNRISEK"), sun.SunriseCorr);
     astro.set(QStringLiteral("SUNSETK"), sun.SunsetCorr);
     const std::pair<const char *, const QString *> times[] = {
-        {"SUNRISEZ1", &sun.SunriseEarliest},
-        {"SUNRISEZ2", &sun.SunriseLatest},
-        {"SUNSETZ1", &sun.SunsetEarliest},
-        {"SUNSETZ2", &sun.SunsetLatest},
+        { "SUNRISEZ1", &sun.SunriseEarliest },
+        { "SUNRISEZ2", &sun.SunriseLatest },
+        { "SUNSETZ1", &sun.SunsetEarliest },
+        { "SUNSETZ2", &sun.SunsetLatest },
     };
     for (const auto &[name, value] : times) {
         if (blankOrEmptyTime(*value))
@@ -427,7 +438,8 @@ void SettingsStore::WriteSettings(Project &project)
     mail.set(QStringLiteral("SMTPAuth"), m.SmtpAuth);
     mail.set(QStringLiteral("SndAdr"), m.SenderAddress);
     auto writeSecret = [&](const QString &name, const QString &secretKey, const QString &value) {
-        const bool kept = value.isEmpty() ? m_secrets->remove(secretKey) : m_secrets->store(secretKey, value);
+        const bool kept
+            = value.isEmpty() ? m_secrets->remove(secretKey) : m_secrets->store(secretKey, value);
         if (kept)
             mail.remove(name);
     };

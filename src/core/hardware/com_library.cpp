@@ -1,7 +1,7 @@
 #include "core/hardware/com_library.h"
 
-#include "core/hardware/xmlrpc.h"
 #include "core/files/ansi_codec.h"
+#include "core/hardware/xmlrpc.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -146,8 +146,8 @@ bool isThisMachine(const QHostAddress &a)
     if (a.isLoopback())
         return true;
     const auto own = QNetworkInterface::allAddresses();
-    return std::any_of(own.cbegin(), own.cend(),
-        [&a](const QHostAddress &o) { return plainAddress(o) == a; });
+    return std::any_of(
+        own.cbegin(), own.cend(), [&a](const QHostAddress &o) { return plainAddress(o) == a; });
 }
 
 // A service on this PC may call back from any of its addresses, whichever it was reached by.

@@ -1,12 +1,12 @@
 #include "core/language/compiler_run.h"
 
-#include "core/language/program_compiler.h"
-#include "core/model/project.h"
-#include "core/model/prompter.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
 #include "core/files/project_reader.h"
 #include "core/files/safe_file.h"
+#include "core/language/program_compiler.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "core/language/program_compiler.h"
 
+#include "core/files/ansi_codec.h"
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
 #include "core/language/statement_parser.h"
 #include "core/model/fields.h"
 #include "core/model/project.h"
 #include "core/model/state_strings.h"
-#include "core/files/ansi_codec.h"
 
 #include <QDate>
 #include <QHash>

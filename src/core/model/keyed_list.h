@@ -9,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-template <typename T>
-class KeyedList
+template <typename T> class KeyedList
 {
 public:
     struct Entry
@@ -30,7 +29,7 @@ public:
     T *append(const QString &key, std::unique_ptr<T> rec)
     {
         T *raw = rec.get();
-        m_entries.push_back(Entry{key, std::move(rec)});
+        m_entries.push_back(Entry { key, std::move(rec) });
         if (!m_indexDirty) {
             QString folded = fold(key);
             if (!m_index.contains(folded))
@@ -49,7 +48,7 @@ public:
             return nullptr;
         m_index.emplace(std::move(folded), qsizetype(m_entries.size()));
         T *raw = rec.get();
-        m_entries.push_back(Entry{key, std::move(rec)});
+        m_entries.push_back(Entry { key, std::move(rec) });
         return raw;
     }
 

@@ -294,13 +294,13 @@ struct Resource
 };
 
 const Resource kResources[] = {
-    {u"TYPSTRREC", kTypStrRec},
-    {u"TYPSTRREC_ADDFHZ", kTypStrRecAddFhz},
-    {u"TypStrRec_ADDHM", kTypStrRecAddHm},
-    {u"STATEINFOLIST", kStateInfoList},
-    {u"STATEINFOLIST_ADDFHZ", kStateInfoListAddFhz},
-    {u"StateInfoList_ADDHM", kStateInfoListAddHm},
-    {u"ICONSRESLIST", kIconsResList},
+    { u"TYPSTRREC", kTypStrRec },
+    { u"TYPSTRREC_ADDFHZ", kTypStrRecAddFhz },
+    { u"TypStrRec_ADDHM", kTypStrRecAddHm },
+    { u"STATEINFOLIST", kStateInfoList },
+    { u"STATEINFOLIST_ADDFHZ", kStateInfoListAddFhz },
+    { u"StateInfoList_ADDHM", kStateInfoListAddHm },
+    { u"ICONSRESLIST", kIconsResList },
 };
 
 } // namespace

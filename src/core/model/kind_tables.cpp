@@ -77,10 +77,10 @@ struct FamilyTables
 };
 
 constexpr FamilyTables kFamilies[] = {
-    {QLatin1String("FHZ;"), QLatin1String("STATEINFOLIST_ADDFHZ"),
-     QLatin1String("TYPSTRREC_ADDFHZ")},
-    {QLatin1String("HM;"), QLatin1String("StateInfoList_ADDHM"),
-     QLatin1String("TypStrRec_ADDHM")},
+    { QLatin1String("FHZ;"), QLatin1String("STATEINFOLIST_ADDFHZ"),
+        QLatin1String("TYPSTRREC_ADDFHZ") },
+    { QLatin1String("HM;"), QLatin1String("StateInfoList_ADDHM"),
+        QLatin1String("TypStrRec_ADDHM") },
 };
 
 QList<TPictureInfo> parsePictureList()
@@ -89,9 +89,9 @@ QList<TPictureInfo> parsePictureList()
     for (const QString &row : tableRows(kindTableResource(QStringLiteral("ICONSRESLIST")))) {
         const qsizetype semi = row.indexOf(QLatin1Char(';'));
         if (semi < 0)
-            list.append({row, QString()});
+            list.append({ row, QString() });
         else
-            list.append({row.left(semi), row.mid(semi + 1)});
+            list.append({ row.left(semi), row.mid(semi + 1) });
     }
     return list;
 }
@@ -103,15 +103,14 @@ void KindTables::build(const QString &families, Prompter *prompter)
     build(families, prompter, kindTableResource);
 }
 
-void KindTables::build(const QString &families, Prompter *prompter,
-                       const KindTableSource &source)
+void KindTables::build(const QString &families, Prompter *prompter, const KindTableSource &source)
 {
-    const TableReader reader{source, prompter};
+    const TableReader reader { source, prompter };
     m_zustInfo.clear();
     m_typStr.clear();
 
-    QStringList zustNames{QStringLiteral("STATEINFOLIST")};
-    QStringList typNames{QStringLiteral("TYPSTRREC")};
+    QStringList zustNames { QStringLiteral("STATEINFOLIST") };
+    QStringList typNames { QStringLiteral("TYPSTRREC") };
     for (const FamilyTables &f : kFamilies) {
         if (families.contains(f.tag)) {
             zustNames.append(QString(f.zustInfo));
@@ -143,7 +142,7 @@ void KindTables::build(const QString &families, Prompter *prompter,
                 reader.reportRow(table, row);
                 continue;
             }
-            m_typStr.append({row.mid(bar + 1), row.left(bar)});
+            m_typStr.append({ row.mid(bar + 1), row.left(bar) });
         }
     }
 }
@@ -188,7 +187,7 @@ QStringList KindTables::picturesOfPattern(const QString &pattern)
 {
     if (pattern.endsWith(QLatin1Char('#'))) {
         const QString base = pattern.chopped(1);
-        return {base + QLatin1Char('a'), base + QLatin1Char('e')};
+        return { base + QLatin1Char('a'), base + QLatin1Char('e') };
     }
     if (!pattern.endsWith(QLatin1Char('+')))
         return {};
@@ -227,8 +226,8 @@ QString KindTables::typInfoOfTypeString(const QString &typeString)
         const QString name = gt < 0 ? entry : entry.left(gt);
         const QString value = gt < 0 ? QString() : entry.mid(gt + 1);
         const QString n = QString::number(c);
-        out += n + QLatin1String("Z:") + name + QLatin1Char(';') + n + QLatin1String("V:")
-               + value + QLatin1Char(';');
+        out += n + QLatin1String("Z:") + name + QLatin1Char(';') + n + QLatin1String("V:") + value
+            + QLatin1Char(';');
     }
     out.chop(1);
     return out;
@@ -313,17 +312,27 @@ void ApplyKindDefaults(TPSObj &obj)
         quint16 valCode;
     };
     static const Row rows[] = {
-        {u"EAGeraet", u'U', 2, 2},         {u"Schalter", u'U', 2, 2},
-        {u"Licht", u'U', 2, 2},            {u"Taster", u'U', 2, 2},
-        {u"SSensor", u'U', 2, 2},          {u"Dimmer", u'N', 1200, 40100},
-        {u"ASensor", u'U', 2, 30},         {u"Rolllade", u'U', 1300, 6},
-        {u"Rolllade2", u'U', 1300, 6},     {u"Markise", u'U', 1300, 6},
-        {u"TempSensor", u'N', 51, 151},    {u"Lichtsensor", u'N', 52, 152},
-        {u"Feuchtesensor", u'N', 53, 153}, {u"Windsensor", u'N', 54, 154},
-        {u"Regenmenge", u'N', 55, 155},    {u"Luftdruck", u'N', 59, 159},
-        {u"Ventil", u'N', 80, 180},        {u"Zeichen", 0, 0, 9000},
-        {u"Raumthermostat", 0, 10000, 10000}, {u"ASchalter", u'U', 11, 11},
-        {u"Knopf", u'B', 0, 0},
+        { u"EAGeraet", u'U', 2, 2 },
+        { u"Schalter", u'U', 2, 2 },
+        { u"Licht", u'U', 2, 2 },
+        { u"Taster", u'U', 2, 2 },
+        { u"SSensor", u'U', 2, 2 },
+        { u"Dimmer", u'N', 1200, 40100 },
+        { u"ASensor", u'U', 2, 30 },
+        { u"Rolllade", u'U', 1300, 6 },
+        { u"Rolllade2", u'U', 1300, 6 },
+        { u"Markise", u'U', 1300, 6 },
+        { u"TempSensor", u'N', 51, 151 },
+        { u"Lichtsensor", u'N', 52, 152 },
+        { u"Feuchtesensor", u'N', 53, 153 },
+        { u"Windsensor", u'N', 54, 154 },
+        { u"Regenmenge", u'N', 55, 155 },
+        { u"Luftdruck", u'N', 59, 159 },
+        { u"Ventil", u'N', 80, 180 },
+        { u"Zeichen", 0, 0, 9000 },
+        { u"Raumthermostat", 0, 10000, 10000 },
+        { u"ASchalter", u'U', 11, 11 },
+        { u"Knopf", u'B', 0, 0 },
     };
 
     if (obj.ObjTyp == QLatin1String("Zahl")) {

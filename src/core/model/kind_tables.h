@@ -18,7 +18,7 @@ inline const QString kDefaultHardwareFamilies = QStringLiteral("FHZ;HM;");
 
 struct TTypStrRec
 {
-    QString s;        // type string: "kind;class;1:name>value;..."
+    QString s; // type string: "kind;class;1:name>value;..."
     QString TypeCode; // text before the `|` of the row
 };
 
@@ -35,7 +35,7 @@ struct TZustInfoRec
 
 struct TPictureInfo
 {
-    QString Name;        // picture name, "UP_..." (PNG) or "UB_..." (bitmap)
+    QString Name; // picture name, "UP_..." (PNG) or "UB_..." (bitmap)
     QString Description; // shown in the picture selection
 };
 

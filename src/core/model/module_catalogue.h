@@ -9,16 +9,16 @@
 
 struct TModuleRec
 {
-    qint16 Idx1 = 0;   // position in the catalogue
-    QString ModulTyp;  // type code, the key a project module names its type by
+    qint16 Idx1 = 0; // position in the catalogue
+    QString ModulTyp; // type code, the key a project module names its type by
     QString ModulName; // default name of new modules
-    QString ModulBez;  // designation shown
-    QString ResName;   // picture resource
-    QString SelGroup;  // selection group
+    QString ModulBez; // designation shown
+    QString ResName; // picture resource
+    QString SelGroup; // selection group
     QString ModIDStr;
     QString ModNo;
     quint32 ModID = 0;
-    qint16 CntDev = 0;  // device channels
+    qint16 CntDev = 0; // device channels
     qint16 EditPgm = 0; // which device dialog edits it
     qint16 SpezDevCnt = 0;
     QString ExtDevInfo; // channel suffixes, ';'-separated

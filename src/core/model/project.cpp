@@ -1,8 +1,8 @@
 #include "core/model/project.h"
 
-#include "core/model/state_strings.h"
 #include "core/model/fields.h"
 #include "core/model/prompter.h"
+#include "core/model/state_strings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,8 +26,9 @@ QString TEinstData::pictureDir() const
 }
 
 Project::Project(QObject *parent)
-    : QObject(parent), m_ownPrompter(std::make_unique<ScriptedPrompter>()),
-      m_prompter(m_ownPrompter.get())
+    : QObject(parent)
+    , m_ownPrompter(std::make_unique<ScriptedPrompter>())
+    , m_prompter(m_ownPrompter.get())
 {
     DayNameList = ::DayNameList();
 }
@@ -56,7 +57,8 @@ TPSObj *Project::CreateObject(const QString &name, bool withOrdNo, bool warn)
     TPSObj *raw = ObjList.appendUnique(name, obj);
     if (!raw) {
         if (warn)
-            prompter().warning(QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: ") + name);
+            prompter().warning(
+                QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: ") + name);
         return nullptr;
     }
     markChanged();
@@ -120,8 +122,8 @@ QString Project::renameInLine(const QString &line, const QString &oldName, const
 }
 
 // Replaces field fieldNo of row by newName when it equals oldName ignoring case.
-static QString replaceField(const QString &row, int fieldNo, const QString &oldName,
-                            const QString &newName)
+static QString replaceField(
+    const QString &row, int fieldNo, const QString &oldName, const QString &newName)
 {
     qsizetype start = 0;
     qsizetype length = 0;

@@ -49,11 +49,11 @@ public:
     TVisuDefaults VisuDefaults; // workstation-wide, from the global definitions file
     QStringList DebugList; // the central editor's debug list
     TPSObj *AnwSimSwitch = nullptr;
-    QString FileName;         // current project file, full path or bare name
+    QString FileName; // current project file, full path or bare name
     bool CodeUpToDate = false;
     /// Number of the numbered backup written last; -1 while not yet known.
     int BackupCounter = -1;
-    int FhzCountLow = 0;  // interfaces with IType below 2001
+    int FhzCountLow = 0; // interfaces with IType below 2001
     int FhzCountHigh = 0; // interfaces with IType 2001 or more
 
     bool isChanged() const { return m_changed; }
@@ -97,7 +97,8 @@ public:
     QString displayName() const;
 
     /// Replaces every whole-word occurrence of oldName (ignoring case) in line.
-    static QString renameInLine(const QString &line, const QString &oldName, const QString &newName);
+    static QString renameInLine(
+        const QString &line, const QString &oldName, const QString &newName);
 
 Q_SIGNALS:
     void changedFlagChanged(bool changed);

@@ -34,14 +34,20 @@ public:
         QString text;
     };
 
-    explicit ScriptedPrompter(Answer fallback = Answer::No) : m_fallback(fallback) {}
+    explicit ScriptedPrompter(Answer fallback = Answer::No)
+        : m_fallback(fallback)
+    {
+    }
 
-    void information(const QString &text) override { m_messages.append({Kind::Information, text}); }
-    void warning(const QString &text) override { m_messages.append({Kind::Warning, text}); }
-    void error(const QString &text) override { m_messages.append({Kind::Error, text}); }
+    void information(const QString &text) override
+    {
+        m_messages.append({ Kind::Information, text });
+    }
+    void warning(const QString &text) override { m_messages.append({ Kind::Warning, text }); }
+    void error(const QString &text) override { m_messages.append({ Kind::Error, text }); }
     Answer question(const QString &text, Buttons) override
     {
-        m_messages.append({Kind::Question, text});
+        m_messages.append({ Kind::Question, text });
         return m_answers.isEmpty() ? m_fallback : m_answers.takeFirst();
     }
     void beep() override { ++m_beeps; }

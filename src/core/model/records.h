@@ -172,7 +172,7 @@ struct TAdr
 {
     qint32 LeitgNr = 0;
     quint16 AAdr = 0;
-    quint8 Adr[4] = {0, 0, 0, 0}; // address bytes 1..4
+    quint8 Adr[4] = { 0, 0, 0, 0 }; // address bytes 1..4
 };
 
 /// One device channel of a module.
@@ -305,7 +305,7 @@ struct TProjectData
 struct TSecurityData
 {
     QString Passw[4];
-    qint32 Code[4] = {0, 0, 0, 0};
+    qint32 Code[4] = { 0, 0, 0, 0 };
 };
 
 /// The empty form of a stored time of day.
@@ -314,14 +314,14 @@ inline const QString kEmptyTime = QStringLiteral("  :  :  ");
 struct TSunData
 {
     double Longitude = 10.5; // "LE="
-    double Latitude = 51.5;  // "WI="
-    qint32 SunriseCorr = 0;  // "RK="
-    qint32 SunsetCorr = 0;   // "SK="
+    double Latitude = 51.5; // "WI="
+    qint32 SunriseCorr = 0; // "RK="
+    qint32 SunsetCorr = 0; // "SK="
     QString SunriseEarliest = kEmptyTime; // "RF="
-    QString SunriseLatest = kEmptyTime;   // "RS="
-    QString SunsetEarliest = kEmptyTime;  // "SF="
-    QString SunsetLatest = kEmptyTime;    // "SS="
-    QString PostalCode;                   // workstation setting "PLZ"
+    QString SunriseLatest = kEmptyTime; // "RS="
+    QString SunsetEarliest = kEmptyTime; // "SF="
+    QString SunsetLatest = kEmptyTime; // "SS="
+    QString PostalCode; // workstation setting "PLZ"
 };
 
 struct TMailData

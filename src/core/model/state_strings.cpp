@@ -26,12 +26,22 @@ int StateCount(const QString &typInfo)
 
 int DayMask(const QString &day)
 {
-    struct Row { const char16_t *text; int mask; };
+    struct Row
+    {
+        const char16_t *text;
+        int mask;
+    };
     static const Row rows[] = {
-        {u"Täglich", 127}, {u"Samstag/Sonntag", 65}, {u"Montag-Freitag", 62},
-        {u"Samstag", 1},   {u"Freitag", 2},          {u"Donnerstag", 4},
-        {u"Mittwoch", 8},  {u"Dienstag", 16},        {u"Montag", 32},
-        {u"Sonntag", 64},
+        { u"Täglich", 127 },
+        { u"Samstag/Sonntag", 65 },
+        { u"Montag-Freitag", 62 },
+        { u"Samstag", 1 },
+        { u"Freitag", 2 },
+        { u"Donnerstag", 4 },
+        { u"Mittwoch", 8 },
+        { u"Dienstag", 16 },
+        { u"Montag", 32 },
+        { u"Sonntag", 64 },
     };
     if (day.isEmpty())
         return 0;
@@ -46,7 +56,7 @@ bool ParseTimeOfDay(const QString &time, int &seconds)
     const QStringList parts = time.trimmed().split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 3)
         return false;
-    int values[3] = {0, 0, 0};
+    int values[3] = { 0, 0, 0 };
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         values[i] = parts[i].trimmed().toInt(&ok);
@@ -68,26 +78,47 @@ int TimeSeconds(const QString &time)
 
 QStringList DayNameList()
 {
-    return {QStringLiteral("Sonntag"),        QStringLiteral("Montag"),
-            QStringLiteral("Dienstag"),       QStringLiteral("Mittwoch"),
-            QStringLiteral("Donnerstag"),     QStringLiteral("Freitag"),
-            QStringLiteral("Samstag"),        QStringLiteral("Täglich"),
-            QStringLiteral("Montag-Freitag"), QStringLiteral("Samstag/Sonntag")};
+    return { QStringLiteral("Sonntag"), QStringLiteral("Montag"), QStringLiteral("Dienstag"),
+        QStringLiteral("Mittwoch"), QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),
+        QStringLiteral("Samstag"), QStringLiteral("Täglich"), QStringLiteral("Montag-Freitag"),
+        QStringLiteral("Samstag/Sonntag") };
 }
 
 bool ValueRange(int valCode, double &lowest, double &highest)
 {
     switch (valCode) {
-    case 151: lowest = -20; highest = 70; return true;
+    case 151:
+        lowest = -20;
+        highest = 70;
+        return true;
     case 152:
-    case 153: lowest = 0; highest = 100; return true;
-    case 154: lowest = 0; highest = 120; return true;
-    case 155: lowest = 0; highest = 10; return true;
-    case 156: lowest = 0; highest = 360; return true;
-    case 161: lowest = 0; highest = 255; return true;
+    case 153:
+        lowest = 0;
+        highest = 100;
+        return true;
+    case 154:
+        lowest = 0;
+        highest = 120;
+        return true;
+    case 155:
+        lowest = 0;
+        highest = 10;
+        return true;
+    case 156:
+        lowest = 0;
+        highest = 360;
+        return true;
+    case 161:
+        lowest = 0;
+        highest = 255;
+        return true;
     case 180:
-    case 195: lowest = 0; highest = 100; return true;
-    default: break;
+    case 195:
+        lowest = 0;
+        highest = 100;
+        return true;
+    default:
+        break;
     }
     if (valCode > 40000) {
         lowest = 0;

@@ -10,6 +10,7 @@ class TextAsker
 public:
     virtual ~TextAsker() = default;
     /// The entered text, or nothing when the user cancelled.
-    virtual std::optional<QString> askText(const QString &caption, const QString &label,
-                                           int maxLength, const QString &initial) = 0;
+    virtual std::optional<QString> askText(
+        const QString &caption, const QString &label, int maxLength, const QString &initial)
+        = 0;
 };

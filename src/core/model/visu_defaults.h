@@ -26,19 +26,19 @@ struct TVisuDefault
 /// One standard look per frame form except the bare picture.
 struct TVisuDefaults
 {
-    TVisuDefault Output;   // P
-    TVisuDefault Object;   // Q
-    TVisuDefault Gauge;    // G
-    TVisuDefault Track;    // R
-    TVisuDefault Dimmer;   // D
+    TVisuDefault Output; // P
+    TVisuDefault Object; // Q
+    TVisuDefault Gauge; // G
+    TVisuDefault Track; // R
+    TVisuDefault Dimmer; // D
     TVisuDefault RoomCtrl; // X
-    TVisuDefault Button;   // B: only width, height and the value font count
+    TVisuDefault Button; // B: only width, height and the value font count
 
     TVisuDefaults()
     {
-        const TFontInfo font{QStringLiteral("MS Sans Serif"), 8, 0, 1};
-        const TPanelInfo panel{kClBtnFace, 1, 0, 1, 0, false};
-        for (TVisuDefault *d : {&Output, &Object, &Gauge, &Track, &Dimmer, &RoomCtrl, &Button}) {
+        const TFontInfo font { QStringLiteral("MS Sans Serif"), 8, 0, 1 };
+        const TPanelInfo panel { kClBtnFace, 1, 0, 1, 0, false };
+        for (TVisuDefault *d : { &Output, &Object, &Gauge, &Track, &Dimmer, &RoomCtrl, &Button }) {
             d->Panel = panel;
             d->FontHead = font;
             d->FontVal = font;

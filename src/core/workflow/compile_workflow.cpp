@@ -1,11 +1,11 @@
 #include "core/workflow/compile_workflow.h"
 
-#include "core/model/locale_format.h"
-#include "core/model/project.h"
-#include "core/model/prompter.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/project_writer.h"
 #include "core/files/safe_file.h"
+#include "core/model/locale_format.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,9 +1,5 @@
 #include "ui/shell/main_window.h"
 
-#include "core/hardware/com_library.h"
-#include "core/hardware/program_registry.h"
-#include "core/model/kind_tables.h"
-#include "core/model/product.h"
 #include "core/files/definition_files.h"
 #include "core/files/global_definitions.h"
 #include "core/files/project_backups.h"
@@ -11,12 +7,16 @@
 #include "core/files/project_save_as.h"
 #include "core/files/project_writer.h"
 #include "core/files/settings_store.h"
-#include "ui/widgets/eingabe_dialog.h"
-#include "ui/widgets/message_box_prompter.h"
+#include "core/hardware/com_library.h"
+#include "core/hardware/program_registry.h"
+#include "core/model/kind_tables.h"
+#include "core/model/product.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
 #include "ui/shell/workstation_compile_ui_window.h"
+#include "ui/widgets/eingabe_dialog.h"
+#include "ui/widgets/message_box_prompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>

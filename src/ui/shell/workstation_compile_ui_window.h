@@ -9,7 +9,6 @@
 class MessageDisplayDialog;
 class TMsgListF;
 
-
 class WorkstationCompileUi : public CompileUi
 {
 public:

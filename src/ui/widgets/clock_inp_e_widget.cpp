@@ -2,7 +2,8 @@
 
 #include "core/files/input_rules.h"
 
-TClockInpE::TClockInpE(QWidget *parent) : QLineEdit(parent)
+TClockInpE::TClockInpE(QWidget *parent)
+    : QLineEdit(parent)
 {
     setEditMask(QStringLiteral("99:99:99;1;_"));
     connect(this, &QLineEdit::textChanged, this, &TClockInpE::checkChange);

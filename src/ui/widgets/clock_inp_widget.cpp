@@ -1,9 +1,11 @@
 #include "ui/widgets/clock_inp_widget.h"
 
-#include "core/model/prompter.h"
 #include "core/files/input_rules.h"
+#include "core/model/prompter.h"
 
-TClockInp::TClockInp(Prompter &prompter, QWidget *parent) : QLineEdit(parent), m_prompter(prompter)
+TClockInp::TClockInp(Prompter &prompter, QWidget *parent)
+    : QLineEdit(parent)
+    , m_prompter(prompter)
 {
     setInputMask(inputrules::qtInputMask(QStringLiteral("aa:99:99;1;_")));
     connect(this, &QLineEdit::textChanged, this, &TClockInp::checkChange);

@@ -1,7 +1,7 @@
 #include "ui/widgets/eingabe_dialog.h"
 
-#include "ui/widgets/ext_inp_edt_widget.h"
 #include "core/files/input_rules.h"
+#include "ui/widgets/ext_inp_edt_widget.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +31,8 @@ protected:
 
 } // namespace
 
-TEingabeF::TEingabeF(Prompter &prompter, QWidget *parent) : QDialog(parent)
+TEingabeF::TEingabeF(Prompter &prompter, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Eingabe"));
     // Wide enough for the longest status text.
@@ -153,7 +154,7 @@ bool TEingabeF::eventFilter(QObject *watched, QEvent *event)
 }
 
 bool AskText(Prompter &prompter, const QString &caption, const QString &prompt, QString &text,
-             int kind, int maxLength, QWidget *parent)
+    int kind, int maxLength, QWidget *parent)
 {
     TEingabeF f(prompter, parent);
     if (!caption.isEmpty())
@@ -173,8 +174,8 @@ bool AskText(Prompter &prompter, const QString &caption, const QString &prompt, 
     return true;
 }
 
-std::optional<QString> EingabeTextAsker::askText(const QString &caption, const QString &label,
-                                                 int maxLength, const QString &initial)
+std::optional<QString> EingabeTextAsker::askText(
+    const QString &caption, const QString &label, int maxLength, const QString &initial)
 {
     QString text = initial;
     if (!AskText(m_prompter, caption, label, text, 10, maxLength, m_parent))

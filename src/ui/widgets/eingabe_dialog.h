@@ -23,11 +23,11 @@ public:
     /// The prompter takes the field's beeps and must outlive the window.
     explicit TEingabeF(Prompter &prompter, QWidget *parent = nullptr);
 
-    int InpArt = 0;      ///< input kind in; 0 after "Abbruch"
-    int InpAnz = 0;      ///< maximum length (text mode)
-    QString InpBez;      ///< prompt text; the caption in list mode
-    QString InpStr;      ///< text in and out
-    int InpWert = -1;    ///< chosen list index out, -1 for none
+    int InpArt = 0; ///< input kind in; 0 after "Abbruch"
+    int InpAnz = 0; ///< maximum length (text mode)
+    QString InpBez; ///< prompt text; the caption in list mode
+    QString InpStr; ///< text in and out
+    int InpWert = -1; ///< chosen list index out, -1 for none
     QStringList Entries; ///< the entries of list mode
 
     TExtInpEdt *field() const { return m_field; }
@@ -62,17 +62,19 @@ private:
 /// 35, 39, 42; other values are input kinds. An empty caption keeps "Eingabe". True and the
 /// text without trailing blanks when confirmed; false and an empty text otherwise.
 bool AskText(Prompter &prompter, const QString &caption, const QString &prompt, QString &text,
-             int kind, int maxLength, QWidget *parent = nullptr);
+    int kind, int maxLength, QWidget *parent = nullptr);
 
 /// TextAsker on the input window: any text (input kind 10) up to the given length.
 class EingabeTextAsker : public TextAsker
 {
 public:
-    EingabeTextAsker(Prompter &prompter, QWidget *parent) : m_prompter(prompter), m_parent(parent)
+    EingabeTextAsker(Prompter &prompter, QWidget *parent)
+        : m_prompter(prompter)
+        , m_parent(parent)
     {
     }
     std::optional<QString> askText(const QString &caption, const QString &label, int maxLength,
-                                   const QString &initial) override;
+        const QString &initial) override;
 
 private:
     Prompter &m_prompter;

@@ -1,10 +1,11 @@
 #include "ui/widgets/ext_inp_edt_widget.h"
 
-#include "core/model/prompter.h"
 #include "core/files/input_rules.h"
+#include "core/model/prompter.h"
 
 TExtInpEdt::TExtInpEdt(Prompter &prompter, QWidget *parent)
-    : QLineEdit(parent), m_prompter(prompter)
+    : QLineEdit(parent)
+    , m_prompter(prompter)
 {
     connect(this, &QLineEdit::textChanged, this, &TExtInpEdt::checkChange);
 }

@@ -14,9 +14,9 @@ public:
     /// The prompter takes the field's beeps and must outlive the field.
     explicit TExtInpEdt(Prompter &prompter, QWidget *parent = nullptr);
 
-    int Mode = 0;          ///< character rule
-    int maxcnt = 0;        ///< maximum length, 0 for none
-    int InpID = 0;         ///< number reported to the owner
+    int Mode = 0; ///< character rule
+    int maxcnt = 0; ///< maximum length, 0 for none
+    int InpID = 0; ///< number reported to the owner
     bool AktError = false; ///< an error is being shown
 
 Q_SIGNALS:

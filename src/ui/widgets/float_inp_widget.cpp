@@ -2,7 +2,8 @@
 
 #include "core/files/input_rules.h"
 
-TFloatInp::TFloatInp(QWidget *parent) : QLineEdit(parent)
+TFloatInp::TFloatInp(QWidget *parent)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &TFloatInp::checkChange);
 }

@@ -8,7 +8,10 @@ class QWidget;
 class MessageBoxPrompter : public Prompter
 {
 public:
-    explicit MessageBoxPrompter(QWidget *parent) : m_parent(parent) {}
+    explicit MessageBoxPrompter(QWidget *parent)
+        : m_parent(parent)
+    {
+    }
     void information(const QString &text) override;
     void warning(const QString &text) override;
     void error(const QString &text) override;

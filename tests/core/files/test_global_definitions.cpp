@@ -1,8 +1,8 @@
+#include "core/files/ansi_codec.h"
+#include "core/files/global_definitions.h"
 #include "core/model/kind_tables.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
-#include "core/files/ansi_codec.h"
-#include "core/files/global_definitions.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -27,8 +27,9 @@ void writeUncoded(const QString &path, const QStringList &lines)
 
 bool samePanel(const TPanelInfo &a, const TPanelInfo &b)
 {
-    return a.Color == b.Color && a.BevelInnerIdx == b.BevelInnerIdx && a.BevelOuterIdx == b.BevelOuterIdx
-        && a.BevelWidth == b.BevelWidth && a.BorderWidth == b.BorderWidth && a.Border == b.Border;
+    return a.Color == b.Color && a.BevelInnerIdx == b.BevelInnerIdx
+        && a.BevelOuterIdx == b.BevelOuterIdx && a.BevelWidth == b.BevelWidth
+        && a.BorderWidth == b.BorderWidth && a.Border == b.Border;
 }
 
 bool sameFont(const TFontInfo &a, const TFontInfo &b)
@@ -40,7 +41,8 @@ bool sameDefault(const TVisuDefault &a, const TVisuDefault &b)
 {
     return samePanel(a.Panel, b.Panel) && a.Width == b.Width && a.Height == b.Height
         && a.NoHeadline == b.NoHeadline && a.BarColor == b.BarColor && a.NoValue == b.NoValue
-        && a.Stretch == b.Stretch && sameFont(a.FontHead, b.FontHead) && sameFont(a.FontVal, b.FontVal);
+        && a.Stretch == b.Stretch && sameFont(a.FontHead, b.FontHead)
+        && sameFont(a.FontVal, b.FontVal);
 }
 
 } // namespace
@@ -81,19 +83,23 @@ private Q_SLOTS:
         buildKinds(p, prompter);
         const qsizetype builtIn = p.TypDefList.count();
         p.TypDefList.append(QStringLiteral("Sonnensegel"),
-                            std::make_unique<TStrObj>(TStrObj{QStringLiteral("Sonnensegel;1Z:ein;2Z:aus"), 2}));
+            std::make_unique<TStrObj>(TStrObj { QStringLiteral("Sonnensegel;1Z:ein;2Z:aus"), 2 }));
         p.TypDefBList.append(QStringLiteral("Sonnensegel"),
-                             std::make_unique<TStrObj>(TStrObj{QStringLiteral("Sonnensegel;1B:RUP_Lamp0"), 2}));
+            std::make_unique<TStrObj>(TStrObj { QStringLiteral("Sonnensegel;1B:RUP_Lamp0"), 2 }));
 
         // A value off the built-in look in every field of every line.
         int n = 3;
-        for (TVisuDefault *d : {&p.VisuDefaults.Output, &p.VisuDefaults.Object, &p.VisuDefaults.Gauge,
-                                &p.VisuDefaults.Track, &p.VisuDefaults.Dimmer, &p.VisuDefaults.RoomCtrl}) {
-            d->Panel = TPanelInfo{qint32(0x123400 + n), qint16(n % 4), qint16((n + 1) % 4), qint16(n), qint16(n + 1), true};
+        for (TVisuDefault *d :
+            { &p.VisuDefaults.Output, &p.VisuDefaults.Object, &p.VisuDefaults.Gauge,
+                &p.VisuDefaults.Track, &p.VisuDefaults.Dimmer, &p.VisuDefaults.RoomCtrl }) {
+            d->Panel = TPanelInfo { qint32(0x123400 + n), qint16(n % 4), qint16((n + 1) % 4),
+                qint16(n), qint16(n + 1), true };
             d->Width = 300 + n;
             d->Height = 70 + n;
-            d->FontHead = TFontInfo{QStringLiteral("DejaVu Sans"), 9 + n, quint32(0xFF0000 + n), quint8(n % 16)};
-            d->FontVal = TFontInfo{QStringLiteral("Arial"), 10 + n, quint32(n), quint8((n + 1) % 16)};
+            d->FontHead = TFontInfo { QStringLiteral("DejaVu Sans"), 9 + n, quint32(0xFF0000 + n),
+                quint8(n % 16) };
+            d->FontVal
+                = TFontInfo { QStringLiteral("Arial"), 10 + n, quint32(n), quint8((n + 1) % 16) };
             ++n;
         }
         // Flags only where the line keeps them.
@@ -109,7 +115,7 @@ private Q_SLOTS:
         p.VisuDefaults.RoomCtrl.Stretch = true;
         p.VisuDefaults.Button.Width = 90;
         p.VisuDefaults.Button.Height = 30;
-        p.VisuDefaults.Button.FontVal = TFontInfo{QStringLiteral("Tahoma"), 12, 255, 3};
+        p.VisuDefaults.Button.FontVal = TFontInfo { QStringLiteral("Tahoma"), 12, 255, 3 };
         p.VisuDefaults.Button.FontHead = p.VisuDefaults.Button.FontVal;
 
         auto hif = std::make_unique<THdwInterface>();
@@ -141,13 +147,13 @@ private Q_SLOTS:
         QVERIFY(key >= globaldefs::kKeyLow && key <= globaldefs::kKeyHigh);
 
         const QStringList lines = testsupport::decodedLines(path);
-        const QStringList keys{QStringLiteral("OUTPP"), QStringLiteral("OUTPHF"), QStringLiteral("OUTPVF"),
-                               QStringLiteral("OBJPP"), QStringLiteral("OBJPHF"), QStringLiteral("OBJPVF"),
-                               QStringLiteral("GAUGEP"), QStringLiteral("GAUPHF"), QStringLiteral("GAUPVF"),
-                               QStringLiteral("TRAP"), QStringLiteral("TRAPHF"), QStringLiteral("TRAPVF"),
-                               QStringLiteral("DIMP"), QStringLiteral("DIMPHF"), QStringLiteral("DIMPVF"),
-                               QStringLiteral("ROOMCP"), QStringLiteral("ROOMCHF"), QStringLiteral("ROOMCVF"),
-                               QStringLiteral("BUTTP"), QStringLiteral("BUTTF")};
+        const QStringList keys { QStringLiteral("OUTPP"), QStringLiteral("OUTPHF"),
+            QStringLiteral("OUTPVF"), QStringLiteral("OBJPP"), QStringLiteral("OBJPHF"),
+            QStringLiteral("OBJPVF"), QStringLiteral("GAUGEP"), QStringLiteral("GAUPHF"),
+            QStringLiteral("GAUPVF"), QStringLiteral("TRAP"), QStringLiteral("TRAPHF"),
+            QStringLiteral("TRAPVF"), QStringLiteral("DIMP"), QStringLiteral("DIMPHF"),
+            QStringLiteral("DIMPVF"), QStringLiteral("ROOMCP"), QStringLiteral("ROOMCHF"),
+            QStringLiteral("ROOMCVF"), QStringLiteral("BUTTP"), QStringLiteral("BUTTF") };
         QCOMPARE(lines.value(1), QStringLiteral("@TypDefs"));
         QCOMPARE(lines.value(2), QStringLiteral("TypDef=Sonnensegel;1Z:ein;2Z:aus"));
         QCOMPARE(lines.value(3), QStringLiteral("TypDefB=Sonnensegel;1B:RUP_Lamp0"));
@@ -157,16 +163,20 @@ private Q_SLOTS:
         QCOMPARE(lines.value(6), QStringLiteral("OUTPHF=DejaVu Sans;12;16711683;3"));
         QCOMPARE(lines.value(23), QStringLiteral("BUTTP=90;30"));
         QVERIFY(lines.value(25).startsWith(QStringLiteral("@FHZ2000")));
-        QCOMPARE(lines.value(26), QStringLiteral("FHZ=FHZ Keller;2001;Zentrale im Keller;192.168.1.20;2111;2000;/dev/ttyUSB0;A1B2"));
+        QCOMPARE(lines.value(26),
+            QStringLiteral(
+                "FHZ=FHZ Keller;2001;Zentrale im Keller;192.168.1.20;2111;2000;/dev/ttyUSB0;A1B2"));
 
         Project q;
         buildKinds(q, prompter);
         QVERIFY(ReadGlobalDefinitions(q, path));
         QVERIFY(prompter.texts().isEmpty());
         QCOMPARE(q.TypDefList.count(), builtIn + 1);
-        QCOMPARE(q.TypDefList.find(QStringLiteral("sonnensegel"))->s, QStringLiteral("Sonnensegel;1Z:ein;2Z:aus"));
+        QCOMPARE(q.TypDefList.find(QStringLiteral("sonnensegel"))->s,
+            QStringLiteral("Sonnensegel;1Z:ein;2Z:aus"));
         QCOMPARE(q.TypDefList.find(QStringLiteral("Sonnensegel"))->Art, quint8(2));
-        QCOMPARE(q.TypDefBList.find(QStringLiteral("Sonnensegel"))->s, QStringLiteral("Sonnensegel;1B:RUP_Lamp0"));
+        QCOMPARE(q.TypDefBList.find(QStringLiteral("Sonnensegel"))->s,
+            QStringLiteral("Sonnensegel;1B:RUP_Lamp0"));
 
         TVisuDefaults expected = p.VisuDefaults;
         expected.Output.Width = 220; // the output panel is always this wide
@@ -210,29 +220,31 @@ private Q_SLOTS:
         const qsizetype builtIn = p.TypDefList.count();
         const QString path = dir.filePath(QStringLiteral("alt.GLD"));
         // Uncoded: line 1 does not begin with '@' and is read like every other line.
-        writeUncoded(path, {
-            QStringLiteral("TypDef=Vor;1Z:a"), // before any section: ignored
-            QStringLiteral("@TypDefs und Rest"),
-            QStringLiteral("TypDef=Licht;1Z:hell;2Z:dunkel"), // a built-in kind stays built-in
-            QStringLiteral("TypDef=Pumpe;1Z:steht;2Z:läuft"),
-            QStringLiteral("@HIFList"),
-            QStringLiteral("HIF=alt;1;2"),
-            QStringLiteral("@Defaults"),
-            QStringLiteral("OUTPP=7;2;1;1;0;-1;300;80;-1"),
-            QStringLiteral("OBJPP=rot;x;;;;;breit;hoch;z"),
-            QStringLiteral("OBJPHF=Arial;groß;blau;fett"),
-            QStringLiteral("BUTTP=5;5"),
-            QStringLiteral("@FHZ2000"),
-            QStringLiteral("FHZ=Alt;2000;Keller;192.168.1.9;port;sys;COM1;"),
-            QStringLiteral("FHZ=Vertauscht;x;192.168.1.10;Dachboden;2112;2000;;"),
-        });
+        writeUncoded(path,
+            {
+                QStringLiteral("TypDef=Vor;1Z:a"), // before any section: ignored
+                QStringLiteral("@TypDefs und Rest"),
+                QStringLiteral("TypDef=Licht;1Z:hell;2Z:dunkel"), // a built-in kind stays built-in
+                QStringLiteral("TypDef=Pumpe;1Z:steht;2Z:läuft"),
+                QStringLiteral("@HIFList"),
+                QStringLiteral("HIF=alt;1;2"),
+                QStringLiteral("@Defaults"),
+                QStringLiteral("OUTPP=7;2;1;1;0;-1;300;80;-1"),
+                QStringLiteral("OBJPP=rot;x;;;;;breit;hoch;z"),
+                QStringLiteral("OBJPHF=Arial;groß;blau;fett"),
+                QStringLiteral("BUTTP=5;5"),
+                QStringLiteral("@FHZ2000"),
+                QStringLiteral("FHZ=Alt;2000;Keller;192.168.1.9;port;sys;COM1;"),
+                QStringLiteral("FHZ=Vertauscht;x;192.168.1.10;Dachboden;2112;2000;;"),
+            });
         QVERIFY(ReadGlobalDefinitions(p, path));
         QVERIFY(prompter.texts().isEmpty());
 
         QCOMPARE(p.TypDefList.count(), builtIn + 1);
         QCOMPARE(p.TypDefList.find(QStringLiteral("Licht"))->Art, quint8(1));
         QVERIFY(!p.TypDefList.contains(QStringLiteral("Vor")));
-        QCOMPARE(p.TypDefList.find(QStringLiteral("Pumpe"))->s, QStringLiteral("Pumpe;1Z:steht;2Z:läuft"));
+        QCOMPARE(p.TypDefList.find(QStringLiteral("Pumpe"))->s,
+            QStringLiteral("Pumpe;1Z:steht;2Z:läuft"));
 
         const TVisuDefaults &v = p.VisuDefaults;
         QCOMPARE(v.Output.Width, 220);
@@ -275,14 +287,15 @@ private Q_SLOTS:
         QFile blocker(dir.filePath(QStringLiteral("datei")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QString path = dir.filePath(QStringLiteral("datei/DomoviaNX.GLD")); // its folder is a file
+        const QString path
+            = dir.filePath(QStringLiteral("datei/DomoviaNX.GLD")); // its folder is a file
         QVERIFY(!WriteGlobalDefinitions(p, path));
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("Fehler beim Schreiben der Datei %1. Bitte prüfen Sie die "
-                                            "Verzeichnisangaben unter \"Konfigurieren->Einstellungen->"
-                                            "Verzeichnisse\"")
-                                 .arg(QDir::toNativeSeparators(path))});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("datei")});
+            QStringList { QStringLiteral("Fehler beim Schreiben der Datei %1. Bitte prüfen Sie die "
+                                         "Verzeichnisangaben unter \"Konfigurieren->Einstellungen->"
+                                         "Verzeichnisse\"")
+                              .arg(QDir::toNativeSeparators(path)) });
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("datei") });
     }
 };
 

@@ -2,10 +2,10 @@
 // result must match the reviewed golden file line for line. DOMOVIA_UPDATE_GOLDEN=1 writes
 // the golden files anew (review the diff before committing it).
 
-#include "core/model/project.h"
-#include "core/model/prompter.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -22,7 +22,8 @@ class TestGoldenFiles : public QObject
     {
         QStringList out;
         for (qsizetype i = 1; i < lines.size(); ++i)
-            if (!lines[i].startsWith(QLatin1String("VER=")) && !lines[i].startsWith(QLatin1String("@CS=")))
+            if (!lines[i].startsWith(QLatin1String("VER="))
+                && !lines[i].startsWith(QLatin1String("@CS=")))
                 out.append(lines[i]);
         return out;
     }
@@ -34,7 +35,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         const QStringList files
-            = QDir(QStringLiteral(DOMOVIA_FIXTURES)).entryList({QStringLiteral("*.SPG")});
+            = QDir(QStringLiteral(DOMOVIA_FIXTURES)).entryList({ QStringLiteral("*.SPG") });
         for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << f;
     }
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QVERIFY(WriteProject(p, saved, WriteMode::Direct));
         const QStringList actual = stable(testsupport::decodedLines(saved));
 
-        const QString goldenPath = fixtures.filePath(input.chopped(4) + QStringLiteral("-result.txt"));
+        const QString goldenPath
+            = fixtures.filePath(input.chopped(4) + QStringLiteral("-result.txt"));
         if (qEnvironmentVariableIsSet("DOMOVIA_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
             QVERIFY(out.open(QIODevice::WriteOnly));

@@ -15,20 +15,42 @@ private Q_SLOTS:
     void characterRules_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("first");   // characters allowed in the first place
+        QTest::addColumn<QString>("first"); // characters allowed in the first place
         QTest::addColumn<QString>("further"); // characters allowed after it
         QTest::addColumn<QString>("refused"); // refused everywhere
-        QTest::newRow("0 any") << 0 << "1 _-äx€" << "1 _-äx€" << "";
-        QTest::newRow("11 any") << 11 << "1 ;\"" << "1 ;\"" << "";
-        QTest::newRow("12 any") << 12 << "#?" << "#?" << "";
-        QTest::newRow("1 letters") << 1 << "aZ" << " 9aZ" << "_-äÄ.";
-        QTest::newRow("2 umlauts") << 2 << "9aZÄÖÜßäöü" << "9aZÄÖÜßäöü" << " _-éÅ";
-        QTest::newRow("3 letters digits") << 3 << "9aZ" << "9aZ" << " _-ä";
-        QTest::newRow("4 code 97-255") << 4 << "aZ" << " 9Z_{~äÿé€" << "-@[^`Ł";
-        QTest::newRow("5 with dash") << 5 << "aZ" << " -9Z_äÿ€" << "@[^`Ł.";
-        QTest::newRow("6 numbers") << 6 << "-9" << "-0" << " ,.a+";
-        QTest::newRow("9 decimals") << 9 << ",-.9" << ",-.9" << " a+e";
-        QTest::newRow("10 object name") << 10 << "aZ" << "9aZ_" << " -äÄ.";
+        QTest::newRow("0 any") << 0 << "1 _-äx€"
+                               << "1 _-äx€"
+                               << "";
+        QTest::newRow("11 any") << 11 << "1 ;\""
+                                << "1 ;\""
+                                << "";
+        QTest::newRow("12 any") << 12 << "#?"
+                                << "#?"
+                                << "";
+        QTest::newRow("1 letters") << 1 << "aZ"
+                                   << " 9aZ"
+                                   << "_-äÄ.";
+        QTest::newRow("2 umlauts") << 2 << "9aZÄÖÜßäöü"
+                                   << "9aZÄÖÜßäöü"
+                                   << " _-éÅ";
+        QTest::newRow("3 letters digits") << 3 << "9aZ"
+                                          << "9aZ"
+                                          << " _-ä";
+        QTest::newRow("4 code 97-255") << 4 << "aZ"
+                                       << " 9Z_{~äÿé€"
+                                       << "-@[^`Ł";
+        QTest::newRow("5 with dash") << 5 << "aZ"
+                                     << " -9Z_äÿ€"
+                                     << "@[^`Ł.";
+        QTest::newRow("6 numbers") << 6 << "-9"
+                                   << "-0"
+                                   << " ,.a+";
+        QTest::newRow("9 decimals") << 9 << ",-.9"
+                                    << ",-.9"
+                                    << " a+e";
+        QTest::newRow("10 object name") << 10 << "aZ"
+                                        << "9aZ_"
+                                        << " -äÄ.";
     }
     void characterRules()
     {
@@ -56,9 +78,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("newCaret");
         QTest::addColumn<int>("report");
         QTest::addColumn<bool>("aktError");
-        QTest::newRow("valid text untouched") << 3 << 32 << "Erdg" << 4 << "Erdg" << 4 << -1 << false;
-        QTest::newRow("blank in the middle") << 3 << 32 << "Erd g" << 4 << "Erdg" << 3 << 1 << false;
-        QTest::newRow("only first wrong one") << 3 << 0 << "a b c" << 5 << "ab c" << 1 << 1 << false;
+        QTest::newRow("valid text untouched")
+            << 3 << 32 << "Erdg" << 4 << "Erdg" << 4 << -1 << false;
+        QTest::newRow("blank in the middle")
+            << 3 << 32 << "Erd g" << 4 << "Erdg" << 3 << 1 << false;
+        QTest::newRow("only first wrong one")
+            << 3 << 0 << "a b c" << 5 << "ab c" << 1 << 1 << false;
         QTest::newRow("too long cut") << 0 << 5 << "abcdefg" << 3 << "abcde" << 5 << 2 << false;
         QTest::newRow("too long before rule") << 6 << 3 << "1x23" << 2 << "1x2" << 3 << 2 << false;
         QTest::newRow("no limit") << 0 << 0 << QString(300, u'x') << 300 << QString(300, u'x')
@@ -66,12 +91,15 @@ private Q_SLOTS:
         QTest::newRow("mode 3 digit first") << 3 << 32 << "1abc" << 1 << "abc" << 0 << 1 << false;
         QTest::newRow("mode 2 lone digit") << 2 << 32 << "7" << 1 << "" << 0 << 1 << false;
         QTest::newRow("mode 6 digit first ok") << 6 << 32 << "12" << 2 << "12" << 2 << -1 << false;
-        QTest::newRow("mode 10 digit first") << 10 << 32 << "1Makro" << 1 << "Makro" << 0 << 1 << true;
+        QTest::newRow("mode 10 digit first")
+            << 10 << 32 << "1Makro" << 1 << "Makro" << 0 << 1 << true;
         QTest::newRow("mode 10 underscore first") << 10 << 32 << "_a" << 1 << "a" << 0 << 1 << true;
         QTest::newRow("mode 10 lone blank") << 10 << 32 << " " << 1 << "" << 0 << 1 << true;
-        QTest::newRow("mode 10 valid") << 10 << 32 << "Makro_1" << 7 << "Makro_1" << 7 << -1 << false;
+        QTest::newRow("mode 10 valid")
+            << 10 << 32 << "Makro_1" << 7 << "Makro_1" << 7 << -1 << false;
         QTest::newRow("mode 4 dash later") << 4 << 0 << "ab-c" << 3 << "abc" << 2 << 1 << false;
-        QTest::newRow("mode 12 anything") << 12 << 32 << "1 ;-ä€" << 6 << "1 ;-ä€" << 6 << -1 << false;
+        QTest::newRow("mode 12 anything")
+            << 12 << 32 << "1 ;-ä€" << 6 << "1 ;-ä€" << 6 << -1 << false;
     }
     void textChange()
     {
@@ -113,22 +141,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("firstPlace");
         const int clock = Sec5 | OnlyClock;
-        QTest::newRow("hours 25") << clock << "25:00:00" << "23:00:00" << 1;
-        QTest::newRow("hours 35") << clock << "35:00:00" << "23:00:00" << 0;
-        QTest::newRow("hours 19 stay") << clock << "19:00:00" << "19:00:00" << -1;
-        QTest::newRow("seconds 57") << clock << "12:34:57" << "12:34:50" << 7;
-        QTest::newRow("seconds 55 stay") << clock << "12:34:55" << "12:34:55" << -1;
-        QTest::newRow("tens of minutes and seconds") << clock << "12:74:85" << "12:54:55" << 3;
-        QTest::newRow("partly typed") << clock << "1" << "1 :  :  " << -1;
-        QTest::newRow("empty time") << clock << "  :  :  " << "  :  :  " << -1;
-        QTest::newRow("duration 75 minutes") << int(TimeVal) << "00:75:00" << "00:55:00" << 3;
-        QTest::newRow("duration keeps hours") << int(TimeVal) << "99:00:07" << "99:00:07" << -1;
-        QTest::newRow("no flags") << 0 << "99:99:99" << "99:99:99" << -1;
-        QTest::newRow("S blank") << clock << "S :10:00" << "S :10:00" << -1;
-        QTest::newRow("S other") << clock << "SX:10:00" << "S :10:00" << 1;
-        QTest::newRow("sunrise untouched") << clock << "SA:99:97" << "SA:99:97" << -1;
-        QTest::newRow("sunset untouched") << clock << "SU:77:00" << "SU:77:00" << -1;
-        QTest::newRow("letter first") << clock << "X1:00:00" << "21:00:00" << 0;
+        QTest::newRow("hours 25") << clock << "25:00:00"
+                                  << "23:00:00" << 1;
+        QTest::newRow("hours 35") << clock << "35:00:00"
+                                  << "23:00:00" << 0;
+        QTest::newRow("hours 19 stay") << clock << "19:00:00"
+                                       << "19:00:00" << -1;
+        QTest::newRow("seconds 57") << clock << "12:34:57"
+                                    << "12:34:50" << 7;
+        QTest::newRow("seconds 55 stay") << clock << "12:34:55"
+                                         << "12:34:55" << -1;
+        QTest::newRow("tens of minutes and seconds") << clock << "12:74:85"
+                                                     << "12:54:55" << 3;
+        QTest::newRow("partly typed") << clock << "1"
+                                      << "1 :  :  " << -1;
+        QTest::newRow("empty time") << clock << "  :  :  "
+                                    << "  :  :  " << -1;
+        QTest::newRow("duration 75 minutes") << int(TimeVal) << "00:75:00"
+                                             << "00:55:00" << 3;
+        QTest::newRow("duration keeps hours") << int(TimeVal) << "99:00:07"
+                                              << "99:00:07" << -1;
+        QTest::newRow("no flags") << 0 << "99:99:99"
+                                  << "99:99:99" << -1;
+        QTest::newRow("S blank") << clock << "S :10:00"
+                                 << "S :10:00" << -1;
+        QTest::newRow("S other") << clock << "SX:10:00"
+                                 << "S :10:00" << 1;
+        QTest::newRow("sunrise untouched") << clock << "SA:99:97"
+                                           << "SA:99:97" << -1;
+        QTest::newRow("sunset untouched") << clock << "SU:77:00"
+                                          << "SU:77:00" << -1;
+        QTest::newRow("letter first") << clock << "X1:00:00"
+                                      << "21:00:00" << 0;
     }
     void clockCorrections()
     {
@@ -146,10 +190,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("corrections");
-        QTest::newRow("all places") << "39:67:78" << "23:57:50" << 5;
-        QTest::newRow("after sunrise") << "SA:67:53" << "SA:57:50" << 2;
-        QTest::newRow("S rule") << "SB:00:00" << "S :00:00" << 1;
-        QTest::newRow("valid") << "23:59:55" << "23:59:55" << 0;
+        QTest::newRow("all places") << "39:67:78"
+                                    << "23:57:50" << 5;
+        QTest::newRow("after sunrise") << "SA:67:53"
+                                       << "SA:57:50" << 2;
+        QTest::newRow("S rule") << "SB:00:00"
+                                << "S :00:00" << 1;
+        QTest::newRow("valid") << "23:59:55"
+                               << "23:59:55" << 0;
     }
     void oldClockCorrections()
     {
@@ -204,16 +252,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("decimal comma") << "1,5" << "1,5";
-        QTest::newRow("comma pending") << "1," << "1,";
-        QTest::newRow("letter after") << "1,5x" << "1,5";
-        QTest::newRow("point is no separator") << "1." << "1";
-        QTest::newRow("lone minus") << "-" << "-";
-        QTest::newRow("negative") << "-2,25" << "-2,25";
-        QTest::newRow("lone letter") << "x" << "";
-        QTest::newRow("exponent upper case") << "1e5" << "1E5";
-        QTest::newRow("exponent pending") << "1e" << "1";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "1,5";
+        QTest::newRow("comma pending") << "1,"
+                                       << "1,";
+        QTest::newRow("letter after") << "1,5x"
+                                      << "1,5";
+        QTest::newRow("point is no separator") << "1."
+                                               << "1";
+        QTest::newRow("lone minus") << "-"
+                                    << "-";
+        QTest::newRow("negative") << "-2,25"
+                                  << "-2,25";
+        QTest::newRow("lone letter") << "x"
+                                     << "";
+        QTest::newRow("exponent upper case") << "1e5"
+                                             << "1E5";
+        QTest::newRow("exponent pending") << "1e"
+                                          << "1";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void numberText()
     {
@@ -228,8 +286,8 @@ private Q_SLOTS:
         {
             int kind, mode, maxcnt;
         };
-        const Row rows[] = {{11, 3, 32}, {20, 6, 32}, {30, 9, 7},  {31, 10, 32}, {32, 2, 7},
-                            {35, 5, 7},  {39, 11, 7}, {42, 12, 7}, {10, 0, 7},   {50, 0, 7}};
+        const Row rows[] = { { 11, 3, 32 }, { 20, 6, 32 }, { 30, 9, 7 }, { 31, 10, 32 },
+            { 32, 2, 7 }, { 35, 5, 7 }, { 39, 11, 7 }, { 42, 12, 7 }, { 10, 0, 7 }, { 50, 0, 7 } };
         for (const Row &r : rows) {
             const FieldSetting s = fieldForKind(r.kind, 7);
             QCOMPARE(s.mode, r.mode);
@@ -237,8 +295,8 @@ private Q_SLOTS:
         }
         QVERIFY(!isListKind(50));
         QVERIFY(isListKind(90));
-        const int shorts[][2] = {{1, 11}, {2, 31}, {3, 32}, {5, 35}, {9, 39}, {12, 42},
-                                 {4, 4},  {10, 10}, {20, 20}};
+        const int shorts[][2] = { { 1, 11 }, { 2, 31 }, { 3, 32 }, { 5, 35 }, { 9, 39 }, { 12, 42 },
+            { 4, 4 }, { 10, 10 }, { 20, 20 } };
         for (const auto &s : shorts)
             QCOMPARE(inputKindForShort(s[0]), s[1]);
         QCOMPARE(invalidInputText(31), QStringLiteral("Ungültiges Zeichen für Objektname"));

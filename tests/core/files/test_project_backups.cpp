@@ -1,9 +1,9 @@
-#include "core/model/project.h"
-#include "core/model/prompter.h"
-#include "core/model/text_asker.h"
 #include "core/files/project_backups.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
+#include "core/model/text_asker.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -17,8 +17,8 @@ class ScriptedAsker : public TextAsker
 public:
     std::optional<QString> answer;
     QStringList asked;
-    std::optional<QString> askText(const QString &caption, const QString &label, int maxLength,
-                                   const QString &) override
+    std::optional<QString> askText(
+        const QString &caption, const QString &label, int maxLength, const QString &) override
     {
         asked << QStringLiteral("%1|%2|%3").arg(caption, label).arg(maxLength);
         return answer;
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
         ScriptedAsker asker;
         QVERIFY(!NewProject(p, asker)); // cancelled: nothing changes
-        QCOMPARE(asker.asked, QStringList{QStringLiteral("Neues Projekt|Projektname:|64")});
+        QCOMPARE(asker.asked, QStringList { QStringLiteral("Neues Projekt|Projektname:|64") });
         QVERIFY(p.ObjList.contains(QStringLiteral("Lampe")));
         QCOMPARE(p.FileName, dir.filePath(QStringLiteral("Alt.SPG")));
         QVERIFY(p.isChanged());
@@ -117,13 +117,14 @@ private Q_SLOTS:
 
     void numberedBackupsFormARing_data()
     {
-        QTest::addColumn<QList<int>>("present");      // backups on disk before the start
-        QTest::addColumn<int>("oldest");              // the one with the oldest time, 0 = by number
-        QTest::addColumn<QList<int>>("writtenNext");  // numbers the next backups go to
+        QTest::addColumn<QList<int>>("present"); // backups on disk before the start
+        QTest::addColumn<int>("oldest"); // the one with the oldest time, 0 = by number
+        QTest::addColumn<QList<int>>("writtenNext"); // numbers the next backups go to
 
-        QTest::newRow("gap is filled first") << QList<int>{1, 3} << 0 << QList<int>{2, 3, 1};
-        QTest::newRow("oldest is overwritten") << QList<int>{1, 2, 3} << 2 << QList<int>{2, 3, 1};
-        QTest::newRow("none yet") << QList<int>{} << 0 << QList<int>{1, 2, 3, 1};
+        QTest::newRow("gap is filled first") << QList<int> { 1, 3 } << 0 << QList<int> { 2, 3, 1 };
+        QTest::newRow("oldest is overwritten")
+            << QList<int> { 1, 2, 3 } << 2 << QList<int> { 2, 3, 1 };
+        QTest::newRow("none yet") << QList<int> {} << 0 << QList<int> { 1, 2, 3, 1 };
     }
 
     void numberedBackupsFormARing()
@@ -143,7 +144,8 @@ private Q_SLOTS:
 
         const QDateTime base = QDateTime::currentDateTime().addDays(-1);
         for (int n : present)
-            touch(NumberedBackupName(p, n), n == oldest ? base.addSecs(-3600) : base.addSecs(n * 60));
+            touch(
+                NumberedBackupName(p, n), n == oldest ? base.addSecs(-3600) : base.addSecs(n * 60));
 
         p.markChanged();
         for (int expected : writtenNext) {

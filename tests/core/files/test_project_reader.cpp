@@ -1,7 +1,7 @@
-#include "core/model/project.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
 #include "core/files/project_reader.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
+#include "core/files/project_save_as.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
-#include "core/files/project_save_as.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -70,7 +70,7 @@ private Q_SLOTS:
         p.FileName = QStringLiteral("Vorher.SPG");
         p.CreateObject(QStringLiteral("Lampe"), true, false);
         QCOMPARE(SaveProjectAs(p, target), saved);
-        QCOMPARE(prompter.texts(), QStringList{kQuestion});
+        QCOMPARE(prompter.texts(), QStringList { kQuestion });
         QCOMPARE(p.FileName, saved ? target : QStringLiteral("Vorher.SPG"));
         QCOMPARE(p.isChanged(), !saved);
         QFile now(target);

@@ -1,6 +1,6 @@
-#include "core/model/project.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "test_support.h"
 
@@ -88,8 +88,7 @@ void verifyChecksum(const QString &path)
 }
 
 /// Hands rec to list under the name it carries.
-template <typename T>
-T *adopt(KeyedList<T> &list, std::unique_ptr<T> &rec, QString T::*name)
+template <typename T> T *adopt(KeyedList<T> &list, std::unique_ptr<T> &rec, QString T::*name)
 {
     const QString key = (*rec).*name;
     return list.append(key, std::move(rec));
@@ -106,10 +105,10 @@ TPSObj *addObject(Project &p, const QString &name, QChar art, qint32 ordNo)
 void addTypeDefs(Project &p)
 {
     p.TypDefList.append(QStringLiteral("Licht"),
-                        std::make_unique<TStrObj>(TStrObj{QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"), 1}));
+        std::make_unique<TStrObj>(TStrObj { QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"), 1 }));
     p.TypDefList.append(QStringLiteral("Rollo"),
-                        std::make_unique<TStrObj>(
-                            TStrObj{QStringLiteral("Rollo;1Z:auf;1V:0;2Z:zu;2V:1;3Z:halb;3V:2;"), 1}));
+        std::make_unique<TStrObj>(
+            TStrObj { QStringLiteral("Rollo;1Z:auf;1V:0;2Z:zu;2V:1;3Z:halb;3V:2;"), 1 }));
 }
 
 /// A small project that touches every section of the file.
@@ -126,7 +125,7 @@ void buildSmallProject(Project &p)
     e.ProjectPassword = QStringLiteral("geheim");
     e.ProjectPasswordFlag = true;
 
-    p.GroupList = {QStringLiteral("Erdgeschoss"), QStringLiteral("Licht")};
+    p.GroupList = { QStringLiteral("Erdgeschoss"), QStringLiteral("Licht") };
 
     auto fhz1 = std::make_unique<THdwInterface>();
     fhz1->Name = QStringLiteral("FHZ1");
@@ -142,7 +141,8 @@ void buildSmallProject(Project &p)
     adopt(p.FHZInterfList, fhz2, &THdwInterface::Name);
 
     p.UserList.append(QStringLiteral("Anna"),
-                      std::make_unique<TUserData>(TUserData{QStringLiteral("pw"), QStringLiteral("EG1&OG0&")}));
+        std::make_unique<TUserData>(
+            TUserData { QStringLiteral("pw"), QStringLiteral("EG1&OG0&") }));
 
     auto eg = std::make_unique<TViewInfo>();
     eg->Name = QStringLiteral("EG");
@@ -154,7 +154,7 @@ void buildSmallProject(Project &p)
     eg->ListInfoViewP = std::make_unique<TListViewInfo>();
     eg->ListInfoViewP->ColsWidth = QStringLiteral("120;80;");
     eg->ListInfoViewP->Headlines = QStringLiteral("Name;Wert;");
-    eg->ListInfoViewP->ObjectList = {QStringLiteral("O;Lampe;1"), QStringLiteral("G;Licht;2")};
+    eg->ListInfoViewP->ObjectList = { QStringLiteral("O;Lampe;1"), QStringLiteral("G;Licht;2") };
     adopt(p.ViewList, eg, &TViewInfo::Name);
     auto og = std::make_unique<TViewInfo>();
     og->Name = QStringLiteral("OG");
@@ -184,11 +184,11 @@ void buildSmallProject(Project &p)
     lampe->HdwTyp = 1;
     lampe->HdwKind = 1;
     lampe->DoBeep = true;
-    lampe->AnwList = {QStringLiteral("-Lampe:=an"), QStringLiteral("-")};
-    lampe->Groups = {QStringLiteral("Licht")};
+    lampe->AnwList = { QStringLiteral("-Lampe:=an"), QStringLiteral("-") };
+    lampe->Groups = { QStringLiteral("Licht") };
     lampe->timeTable().append(QStringLiteral("an;Montag;06:30;00:10"));
-    lampe->Plan.append(TPlan{QStringLiteral("EG"), QStringLiteral("Haupt"), 10, 20, 64, 64});
-    lampe->Plan.append(TPlan{QString(), QStringLiteral("Haupt"), 1, 2, 3, 4});
+    lampe->Plan.append(TPlan { QStringLiteral("EG"), QStringLiteral("Haupt"), 10, 20, 64, 64 });
+    lampe->Plan.append(TPlan { QString(), QStringLiteral("Haupt"), 1, 2, 3, 4 });
     TVisuForm picture;
     picture.VisuName = QStringLiteral("Haupt");
     picture.VisuType = QLatin1Char('I');
@@ -229,15 +229,15 @@ void buildSmallProject(Project &p)
     temp->MainP = lampe;
     temp->History = true;
     temp->StatusCheck = true;
-    temp->VarList = {QStringLiteral("Zaehler;Zahl;5;")};
-    temp->Groups = {QStringLiteral("Licht"), QStringLiteral("Erdgeschoss")};
-    temp->Note = {QStringLiteral("Notiz 1")};
+    temp->VarList = { QStringLiteral("Zaehler;Zahl;5;") };
+    temp->Groups = { QStringLiteral("Licht"), QStringLiteral("Erdgeschoss") };
+    temp->Note = { QStringLiteral("Notiz 1") };
     TVisuForm digits;
     digits.VisuName = QStringLiteral("Haupt");
     digits.VisuType = QLatin1Char('D');
     digits.OutKindNumIdx = 1;
     digits.OutValIdx = 2;
-    digits.FontHead = TFontInfo{QStringLiteral("Arial"), 10, 255, 1};
+    digits.FontHead = TFontInfo { QStringLiteral("Arial"), 10, 255, 1 };
     temp->VisuForm.append(digits);
 
     TPSObj *text = addObject(p, QStringLiteral("Text"), QLatin1Char('S'), 3);
@@ -250,7 +250,7 @@ void buildSmallProject(Project &p)
     text->InternObj = 130;
     text->EditChanged = true;
     text->Unvisible = true;
-    text->AnwList = {QStringLiteral("-Text:=\"a;b\"")};
+    text->AnwList = { QStringLiteral("-Text:=\"a;b\"") };
     TVisuForm panel;
     panel.VisuName = QStringLiteral("Haupt");
     panel.VisuType = QLatin1Char('P');
@@ -261,11 +261,11 @@ void buildSmallProject(Project &p)
 
     TPSObj *szene = addObject(p, QStringLiteral("Szene"), QLatin1Char('M'), 4);
     szene->ObjTyp = QStringLiteral("Makro");
-    szene->AnwList = {QStringLiteral("-wenn Lampe=an dann"), QStringLiteral("-  Text:=1")};
-    szene->VarList = {QStringLiteral("X;Licht;an;"), QStringLiteral("F;Farbe;rot;")};
+    szene->AnwList = { QStringLiteral("-wenn Lampe=an dann"), QStringLiteral("-  Text:=1") };
+    szene->VarList = { QStringLiteral("X;Licht;an;"), QStringLiteral("F;Farbe;rot;") };
 
     TPSObj *leer = addObject(p, QStringLiteral("Leer"), QChar(0), 5);
-    leer->AnwList = {QStringLiteral(" "), QString()};
+    leer->AnwList = { QStringLiteral(" "), QString() };
 
     TPSObj *ventil = addObject(p, QStringLiteral("Ventil"), QLatin1Char('N'), 6);
     ventil->ObjTyp = QStringLiteral("Zahl");
@@ -303,7 +303,7 @@ void buildSmallProject(Project &p)
     k1->SysID = 2000;
     k1->DevID = 77;
     k1->DevCode = 5;
-    k1->IData = {1, 2};
+    k1->IData = { 1, 2 };
     k1->HdwInterf = QStringLiteral("FHZ1");
     k1->AdrS = QStringLiteral("123401");
     k1->Adr.Adr[0] = 0x12;
@@ -318,16 +318,16 @@ void buildSmallProject(Project &p)
     k2->DevNam = QStringLiteral("M1_K2");
     k2->ModulP = m1;
     TDevice *dev2 = adopt(p.DevList, k2, &TDevice::DevNam);
-    m1->DeviceList = {dev1, dev2};
+    m1->DeviceList = { dev1, dev2 };
 
     p.PicDefList.append(QStringLiteral("BildA"),
-                        std::make_unique<TStrObj>(TStrObj{QStringLiteral("R;BildA;x"), 0}));
-    p.AnwSimList = {QStringLiteral("Täglich;18:00;22:00;Lampe;an;00:30;"),
-                    QStringLiteral("Montag;08:00;;Fehlt;1;00:05;"),
-                    QStringLiteral("Montag;08:00;;Temp;21;00:05;09:00")};
-    p.MakroTimeList = {QStringLiteral("Montag-Freitag;Sonnenaufgang;Szene"),
-                       QStringLiteral("Sonntag;07:15;Szene")};
-    p.DebugList = {QStringLiteral("Lampe")};
+        std::make_unique<TStrObj>(TStrObj { QStringLiteral("R;BildA;x"), 0 }));
+    p.AnwSimList = { QStringLiteral("Täglich;18:00;22:00;Lampe;an;00:30;"),
+        QStringLiteral("Montag;08:00;;Fehlt;1;00:05;"),
+        QStringLiteral("Montag;08:00;;Temp;21;00:05;09:00") };
+    p.MakroTimeList = { QStringLiteral("Montag-Freitag;Sonnenaufgang;Szene"),
+        QStringLiteral("Sonntag;07:15;Szene") };
+    p.DebugList = { QStringLiteral("Lampe") };
 
     p.SunData.SunriseCorr = 5;
     p.SunData.SunriseEarliest = QStringLiteral("06:00:00");
@@ -663,7 +663,8 @@ QStringList writeSingle(Project &p, const QString &dir)
 /// Lists the folder's entries, hidden ones (temporary files) included.
 QStringList entriesOf(const QString &dir)
 {
-    QStringList e = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList e
+        = QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     e.sort();
     return e;
 }
@@ -724,7 +725,7 @@ void TestProjectWriter::smallProjectLinesInOrder()
     compareBody(bodyOf(path), kSmallProjectBody);
     verifyChecksum(path);
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("Datenfehler - Kein Objektbezug für Gerät M1_K2")});
+        QStringList { QStringLiteral("Datenfehler - Kein Objektbezug für Gerät M1_K2") });
     // The derived fields are brought up to date in the model, too.
     QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->maxVal, 2.0);
     QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->SysVars, kTimeMarker);
@@ -742,21 +743,45 @@ void TestProjectWriter::minimalProjectWritesNoOptionalSections()
 
     QVERIFY(WriteProject(p, path, WriteMode::Direct));
 
-    compareBody(bodyOf(path), {
-        QStringLiteral("DomoviaNX"), QStringLiteral("#CS#"), QStringLiteral("@Config"),
-        QStringLiteral("<VER>"), QStringLiteral("HDWIP=localhost;;2110"),
-        QStringLiteral("NOHOMEMATIC"), QStringLiteral("@Init"), QStringLiteral("@TYPEDEF"),
-        QStringLiteral("@Object=Uhr"), QStringLiteral("OD=Uhr"), QStringLiteral("OK=S"),
-        QStringLiteral("OF=0"), QStringLiteral("OT=Zeichen"), QStringLiteral("EXE=32768"),
-        QStringLiteral("OEdtPg=0"), QStringLiteral("INO=130"), QStringLiteral("ON=1"),
-        QStringLiteral("OUI=0"), QStringLiteral("HWC=0"), QStringLiteral("ALLV=0"),
-        QStringLiteral("BI=0"), QStringLiteral("HWK=0"), QStringLiteral("ETI=32"),
-        QStringLiteral("#CREATE"), QStringLiteral("*P=Uhr:=UHRZEIT"), QStringLiteral("@C"),
-        QStringLiteral("@SUN"), QStringLiteral("LE=10,5"), QStringLiteral("WI=51,5"),
-        QStringLiteral("@E"), QStringLiteral("@CDATB"), QStringLiteral("&MD"),
-        QStringLiteral("SMS="), QStringLiteral("&END"), QStringLiteral("@CDATE"),
-        QStringLiteral("<CS>"),
-    });
+    compareBody(bodyOf(path),
+        {
+            QStringLiteral("DomoviaNX"),
+            QStringLiteral("#CS#"),
+            QStringLiteral("@Config"),
+            QStringLiteral("<VER>"),
+            QStringLiteral("HDWIP=localhost;;2110"),
+            QStringLiteral("NOHOMEMATIC"),
+            QStringLiteral("@Init"),
+            QStringLiteral("@TYPEDEF"),
+            QStringLiteral("@Object=Uhr"),
+            QStringLiteral("OD=Uhr"),
+            QStringLiteral("OK=S"),
+            QStringLiteral("OF=0"),
+            QStringLiteral("OT=Zeichen"),
+            QStringLiteral("EXE=32768"),
+            QStringLiteral("OEdtPg=0"),
+            QStringLiteral("INO=130"),
+            QStringLiteral("ON=1"),
+            QStringLiteral("OUI=0"),
+            QStringLiteral("HWC=0"),
+            QStringLiteral("ALLV=0"),
+            QStringLiteral("BI=0"),
+            QStringLiteral("HWK=0"),
+            QStringLiteral("ETI=32"),
+            QStringLiteral("#CREATE"),
+            QStringLiteral("*P=Uhr:=UHRZEIT"),
+            QStringLiteral("@C"),
+            QStringLiteral("@SUN"),
+            QStringLiteral("LE=10,5"),
+            QStringLiteral("WI=51,5"),
+            QStringLiteral("@E"),
+            QStringLiteral("@CDATB"),
+            QStringLiteral("&MD"),
+            QStringLiteral("SMS="),
+            QStringLiteral("&END"),
+            QStringLiteral("@CDATE"),
+            QStringLiteral("<CS>"),
+        });
     verifyChecksum(path);
     QVERIFY(prompter.texts().isEmpty());
 }
@@ -793,7 +818,7 @@ void TestProjectWriter::everyObjectWrittenOnce()
     auto mod = std::make_unique<TPSModul>();
     mod->Name = QStringLiteral("M");
     TPSModul *m = adopt(p.ModulList, mod, &TPSModul::Name);
-    for (const char *name : {"K1", "K2"}) {
+    for (const char *name : { "K1", "K2" }) {
         auto d = std::make_unique<TDevice>();
         d->DevNam = QLatin1String(name);
         d->ModulP = m;
@@ -806,11 +831,12 @@ void TestProjectWriter::everyObjectWrittenOnce()
     const QStringList body = writeSingle(p, dir.path());
 
     QCOMPARE(linesStartingWith(body, QStringLiteral("@Object=")),
-             (QStringList{QStringLiteral("@Object=A"), QStringLiteral("@Object=B"),
-                          QStringLiteral("@Object=C")}));
-    QCOMPARE(body.indexOf(QStringLiteral("@Object=A")), body.indexOf(QStringLiteral("MDONAM=M")) + 1);
+        (QStringList { QStringLiteral("@Object=A"), QStringLiteral("@Object=B"),
+            QStringLiteral("@Object=C") }));
+    QCOMPARE(
+        body.indexOf(QStringLiteral("@Object=A")), body.indexOf(QStringLiteral("MDONAM=M")) + 1);
     QCOMPARE(linesStartingWith(body, QStringLiteral("DNam=")),
-             (QStringList{QStringLiteral("DNam=K1"), QStringLiteral("DNam=K2")}));
+        (QStringList { QStringLiteral("DNam=K1"), QStringLiteral("DNam=K2") }));
 }
 
 void TestProjectWriter::statementLinesAreNotCut()
@@ -818,13 +844,14 @@ void TestProjectWriter::statementLinesAreNotCut()
     QTemporaryDir dir;
     Project p;
     TPSObj *o = addObject(p, QStringLiteral("Lang"), QLatin1Char('M'), 1);
-    const QString longText = QStringLiteral("x:=\"") + QString(5000, QLatin1Char('y')) + QLatin1Char('"');
-    o->AnwList = {QLatin1Char('-') + longText, QStringLiteral("-a:=1\rb:=2\n")};
+    const QString longText
+        = QStringLiteral("x:=\"") + QString(5000, QLatin1Char('y')) + QLatin1Char('"');
+    o->AnwList = { QLatin1Char('-') + longText, QStringLiteral("-a:=1\rb:=2\n") };
 
     const QStringList body = writeSingle(p, dir.path());
 
     QCOMPARE(linesStartingWith(body, QStringLiteral("*P=")),
-             (QStringList{QStringLiteral("*P=") + longText, QStringLiteral("*P=a:=1 b:=2 ")}));
+        (QStringList { QStringLiteral("*P=") + longText, QStringLiteral("*P=a:=1 b:=2 ") }));
 }
 
 void TestProjectWriter::numberFormatFromStartValue_data()
@@ -851,7 +878,7 @@ void TestProjectWriter::numberFormatFromStartValue()
     const QStringList body = writeSingle(p, dir.path());
 
     QCOMPARE(linesStartingWith(body, QStringLiteral("OF=")),
-             QStringList{QStringLiteral("OF=") + QString::number(format)});
+        QStringList { QStringLiteral("OF=") + QString::number(format) });
     QCOMPARE(int(o->Format), format);
 }
 
@@ -861,11 +888,12 @@ void TestProjectWriter::timeTableMarkerInSysVars_data()
     QTest::addColumn<bool>("hasTimeTable");
     QTest::addColumn<QString>("expected");
     QTest::newRow("empty") << QString() << true << kTimeMarker;
-    QTest::newRow("entry without ;") << QStringLiteral("A&1&2&") << true
-                                     << QStringLiteral("A&1&2&;") + kTimeMarker;
-    QTest::newRow("entry with ;") << QStringLiteral("A&1;") << true << QStringLiteral("A&1;") + kTimeMarker;
-    QTest::newRow("already there") << QStringLiteral("Zeittabelle&4&1&0&1&;B&2")
-                                   << true << QStringLiteral("Zeittabelle&4&1&0&1&;B&2");
+    QTest::newRow("entry without ;")
+        << QStringLiteral("A&1&2&") << true << QStringLiteral("A&1&2&;") + kTimeMarker;
+    QTest::newRow("entry with ;") << QStringLiteral("A&1;") << true
+                                  << QStringLiteral("A&1;") + kTimeMarker;
+    QTest::newRow("already there") << QStringLiteral("Zeittabelle&4&1&0&1&;B&2") << true
+                                   << QStringLiteral("Zeittabelle&4&1&0&1&;B&2");
     QTest::newRow("no time table") << QStringLiteral("A&1") << false << QStringLiteral("A&1");
 }
 
@@ -885,11 +913,13 @@ void TestProjectWriter::timeTableMarkerInSysVars()
     const QStringList body = writeSingle(p, dir.path());
 
     QCOMPARE(o->SysVars, expected);
-    QCOMPARE(linesStartingWith(body, QStringLiteral("OSV=")), QStringList{QStringLiteral("OSV=") + expected});
+    QCOMPARE(linesStartingWith(body, QStringLiteral("OSV=")),
+        QStringList { QStringLiteral("OSV=") + expected });
     // Every entry becomes one "*S=" line with its sub-fields as fields.
     QStringList sLines;
     for (const QString &entry : expected.split(QLatin1Char(';')))
-        sLines.append(QStringLiteral("*S=") + QString(entry).replace(QLatin1Char('&'), QLatin1Char(';')));
+        sLines.append(
+            QStringLiteral("*S=") + QString(entry).replace(QLatin1Char('&'), QLatin1Char(';')));
     QCOMPARE(linesStartingWith(body, QStringLiteral("*S=")), sLines);
 }
 
@@ -905,8 +935,9 @@ void TestProjectWriter::heatingValveSysVars_data()
     // As read back after the first save: nothing more may go.
     QTest::newRow("already converted") << 10010 << QStringLiteral("VentilPosition&1;B&2;D&4;E&5")
                                        << QStringLiteral("VentilPosition&1;B&2;D&4;E&5");
-    QTest::newRow("no valve position") << 10010 << QStringLiteral("Temperatur&-2&0.0&144&51;Heizung&-1&1&0&2;")
-                                       << QStringLiteral("Temperatur&-2&0.0&144&51;Heizung&-1&1&0&2;");
+    QTest::newRow("no valve position")
+        << 10010 << QStringLiteral("Temperatur&-2&0.0&144&51;Heizung&-1&1&0&2;")
+        << QStringLiteral("Temperatur&-2&0.0&144&51;Heizung&-1&1&0&2;");
     QTest::newRow("other device") << 10020 << five << five;
 }
 
@@ -923,7 +954,8 @@ void TestProjectWriter::heatingValveSysVars()
 
     const QStringList body = writeSingle(p, dir.path());
 
-    QCOMPARE(linesStartingWith(body, QStringLiteral("OSV=")), QStringList{QStringLiteral("OSV=") + written});
+    QCOMPARE(linesStartingWith(body, QStringLiteral("OSV=")),
+        QStringList { QStringLiteral("OSV=") + written });
     QCOMPARE(o->SysVars, sysVars);
 }
 
@@ -931,17 +963,24 @@ void TestProjectWriter::variableTypeCodes_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("written");
-    QTest::newRow("user type") << QStringLiteral("L;Rollo;halb;") << QStringLiteral("*V=L;Rollo;halb;1;2");
+    QTest::newRow("user type") << QStringLiteral("L;Rollo;halb;")
+                               << QStringLiteral("*V=L;Rollo;halb;1;2");
     QTest::newRow("user type, unknown state")
         << QStringLiteral("L;licht;hell;") << QStringLiteral("*V=L;licht;hell;0;-1");
-    QTest::newRow("Zahl integer") << QStringLiteral("Zaehler;Zahl;5;") << QStringLiteral("*V=Zaehler;Zahl;5;-1");
-    QTest::newRow("Zahl comma") << QStringLiteral("P;Zahl;2,5;") << QStringLiteral("*V=P;Zahl;2,5;-2;2.5");
-    QTest::newRow("Zahl dot") << QStringLiteral("P;Zahl;0.25;") << QStringLiteral("*V=P;Zahl;0.25;-2;0.25");
-    QTest::newRow("Zeichen") << QStringLiteral("T;Zeichen;abc;") << QStringLiteral("*V=T;Zeichen;abc;-3");
+    QTest::newRow("Zahl integer") << QStringLiteral("Zaehler;Zahl;5;")
+                                  << QStringLiteral("*V=Zaehler;Zahl;5;-1");
+    QTest::newRow("Zahl comma") << QStringLiteral("P;Zahl;2,5;")
+                                << QStringLiteral("*V=P;Zahl;2,5;-2;2.5");
+    QTest::newRow("Zahl dot") << QStringLiteral("P;Zahl;0.25;")
+                              << QStringLiteral("*V=P;Zahl;0.25;-2;0.25");
+    QTest::newRow("Zeichen") << QStringLiteral("T;Zeichen;abc;")
+                             << QStringLiteral("*V=T;Zeichen;abc;-3");
     QTest::newRow("Uhr") << QStringLiteral("U;Uhr;12:00;") << QStringLiteral("*V=U;Uhr;12:00;-4");
-    QTest::newRow("Datum") << QStringLiteral("D;Datum;1.1.;") << QStringLiteral("*V=D;Datum;1.1.;-5");
+    QTest::newRow("Datum") << QStringLiteral("D;Datum;1.1.;")
+                           << QStringLiteral("*V=D;Datum;1.1.;-5");
     QTest::newRow("Zeit") << QStringLiteral("Z;Zeit;5;") << QStringLiteral("*V=Z;Zeit;5;-6");
-    QTest::newRow("no known type") << QStringLiteral("F;Farbe;rot;") << QStringLiteral("*V=F;Farbe;rot;");
+    QTest::newRow("no known type")
+        << QStringLiteral("F;Farbe;rot;") << QStringLiteral("*V=F;Farbe;rot;");
     QTest::newRow("no closing ;") << QStringLiteral("Z;Zahl;5") << QStringLiteral("*V=Z;Zahl;5;-1");
 }
 
@@ -952,11 +991,11 @@ void TestProjectWriter::variableTypeCodes()
     QTemporaryDir dir;
     Project p;
     addTypeDefs(p);
-    addObject(p, QStringLiteral("M"), QLatin1Char('M'), 1)->VarList = {line};
+    addObject(p, QStringLiteral("M"), QLatin1Char('M'), 1)->VarList = { line };
 
     const QStringList body = writeSingle(p, dir.path());
 
-    QCOMPARE(linesStartingWith(body, QStringLiteral("*V=")), QStringList{written});
+    QCOMPARE(linesStartingWith(body, QStringLiteral("*V=")), QStringList { written });
 }
 
 void TestProjectWriter::compiledTimeTableRows_data()
@@ -971,34 +1010,45 @@ void TestProjectWriter::compiledTimeTableRows_data()
     const QChar n = QLatin1Char('N');
     QTest::newRow("2 aus") << 2 << u << 0.0 << 0.0 << QStringLiteral(" aus ;Montag;06:30;00:10")
                            << QStringLiteral("*T=0;32;23400;600");
-    QTest::newRow("2 other") << 2 << u << 0.0 << 0.0 << QStringLiteral("an;Täglich;Sonnenuntergang;")
+    QTest::newRow("2 other") << 2 << u << 0.0 << 0.0
+                             << QStringLiteral("an;Täglich;Sonnenuntergang;")
                              << QStringLiteral("*T=1;127;90002;0");
-    QTest::newRow("5 schliessen") << 5 << u << 0.0 << 0.0 << QStringLiteral("schliessen;Sonntag;1:02:03;0:00:30")
+    QTest::newRow("5 schliessen") << 5 << u << 0.0 << 0.0
+                                  << QStringLiteral("schliessen;Sonntag;1:02:03;0:00:30")
                                   << QStringLiteral("*T=1;64;3723;30");
-    QTest::newRow("5 verriegelt") << 5 << u << 0.0 << 0.0 << QStringLiteral("verriegelt;Samstag;00:00;00:00")
+    QTest::newRow("5 verriegelt") << 5 << u << 0.0 << 0.0
+                                  << QStringLiteral("verriegelt;Samstag;00:00;00:00")
                                   << QStringLiteral("*T=1;1;0;0");
     QTest::newRow("5 other") << 5 << u << 0.0 << 0.0 << QStringLiteral("offen;Samstag;00:00;00:00")
                              << QStringLiteral("*T=0;1;0;0");
     // Art U: maxVal is the number of states (3) when written.
-    QTest::newRow("6 schliessen") << 6 << u << 0.0 << 0.0 << QStringLiteral("schliessen;Montag;08:00;00:00")
+    QTest::newRow("6 schliessen") << 6 << u << 0.0 << 0.0
+                                  << QStringLiteral("schliessen;Montag;08:00;00:00")
                                   << QStringLiteral("*T=2;32;28800;0");
     QTest::newRow("6 öffnen") << 6 << u << 0.0 << 0.0 << QStringLiteral("öffnen;Montag;08:00;00:00")
                               << QStringLiteral("*T=0;32;28800;0");
     QTest::newRow("6 state") << 6 << u << 0.0 << 0.0 << QStringLiteral("zu;Montag;08:00;00:00")
                              << QStringLiteral("*T=1;32;28800;0");
-    QTest::newRow("151 decimal") << 151 << n << 0.0 << 0.0 << QStringLiteral("21,5;Montag;08:00;00:00")
+    QTest::newRow("151 decimal") << 151 << n << 0.0 << 0.0
+                                 << QStringLiteral("21,5;Montag;08:00;00:00")
                                  << QStringLiteral("*T=21.5;32;28800;0");
-    QTest::newRow("200 decimal") << 200 << n << 0.0 << 0.0 << QStringLiteral("1,25;Montag;08:00;00:00")
+    QTest::newRow("200 decimal") << 200 << n << 0.0 << 0.0
+                                 << QStringLiteral("1,25;Montag;08:00;00:00")
                                  << QStringLiteral("*T=1.25;32;28800;0");
-    QTest::newRow("10010 decimal") << 10010 << n << 0.0 << 0.0 << QStringLiteral("18,5;Montag;08:00;00:00")
-                                   << QStringLiteral("*T=18.5;32;28800;0");
-    QTest::newRow("40100 an") << 40100 << n << 2.5 << 99.5 << QStringLiteral("an;Montag;08:00;00:00")
+    QTest::newRow("10010 decimal")
+        << 10010 << n << 0.0 << 0.0 << QStringLiteral("18,5;Montag;08:00;00:00")
+        << QStringLiteral("*T=18.5;32;28800;0");
+    QTest::newRow("40100 an") << 40100 << n << 2.5 << 99.5
+                              << QStringLiteral("an;Montag;08:00;00:00")
                               << QStringLiteral("*T=100;32;28800;0");
-    QTest::newRow("40100 aus") << 40100 << n << 2.5 << 99.5 << QStringLiteral("aus;Montag;08:00;00:00")
+    QTest::newRow("40100 aus") << 40100 << n << 2.5 << 99.5
+                               << QStringLiteral("aus;Montag;08:00;00:00")
                                << QStringLiteral("*T=2;32;28800;0");
-    QTest::newRow("40100 Stufe") << 40100 << n << 0.0 << 100.0 << QStringLiteral("Stufe 3;Montag;08:00;00:00")
+    QTest::newRow("40100 Stufe") << 40100 << n << 0.0 << 100.0
+                                 << QStringLiteral("Stufe 3;Montag;08:00;00:00")
                                  << QStringLiteral("*T= 3;32;28800;0");
-    QTest::newRow("other code") << 0 << n << 0.0 << 0.0 << QStringLiteral("x,5;Dienstag;25:00;00:00")
+    QTest::newRow("other code") << 0 << n << 0.0 << 0.0
+                                << QStringLiteral("x,5;Dienstag;25:00;00:00")
                                 << QStringLiteral("*T=x,5;16;0;0");
 }
 
@@ -1021,8 +1071,9 @@ void TestProjectWriter::compiledTimeTableRows()
 
     const QStringList body = writeSingle(p, dir.path());
 
-    QCOMPARE(linesStartingWith(body, QStringLiteral("*TT=")), QStringList{QStringLiteral("*TT=") + row});
-    QCOMPARE(linesStartingWith(body, QStringLiteral("*T=")), QStringList{compiled});
+    QCOMPARE(linesStartingWith(body, QStringLiteral("*TT=")),
+        QStringList { QStringLiteral("*TT=") + row });
+    QCOMPARE(linesStartingWith(body, QStringLiteral("*T=")), QStringList { compiled });
 }
 
 void TestProjectWriter::changedFlagAfterSave()
@@ -1055,7 +1106,7 @@ void TestProjectWriter::rotationKeepsTwoPreviousVersions()
     };
 
     for (int v = 1; v <= 3; ++v) {
-        p.DebugList = {QStringLiteral("v%1").arg(v)};
+        p.DebugList = { QStringLiteral("v%1").arg(v) };
         QVERIFY(WriteProject(p, name, WriteMode::Save));
     }
 
@@ -1063,9 +1114,11 @@ void TestProjectWriter::rotationKeepsTwoPreviousVersions()
     QCOMPARE(versionOf(base + QStringLiteral(".SPB")), QStringLiteral(" Debug=v2"));
     QCOMPARE(versionOf(base + QStringLiteral(".SPC")), QStringLiteral(" Debug=v1"));
     QCOMPARE(entriesOf(dir.path()),
-             (QStringList{QStringLiteral("Haus.SPB"), QStringLiteral("Haus.SPC"), QStringLiteral("Haus.SPG")}));
+        (QStringList {
+            QStringLiteral("Haus.SPB"), QStringLiteral("Haus.SPC"), QStringLiteral("Haus.SPG") }));
     QVERIFY(testsupport::decodedLines(base + QStringLiteral(".SPG"))
-                .at(4).startsWith(QStringLiteral("VER=4;Haus;")));
+                .at(4)
+                .startsWith(QStringLiteral("VER=4;Haus;")));
     verifyChecksum(base + QStringLiteral(".SPG"));
 }
 
@@ -1082,7 +1135,7 @@ void TestProjectWriter::compileModeWritesOnlyWorkFile()
     const QString work = WorkFileOf(p, name);
     QCOMPARE(work, dir.filePath(QStringLiteral("Act_File.$$$")));
     QCOMPARE(entriesOf(dir.path()),
-             (QStringList{QStringLiteral("Act_File.$$$"), QStringLiteral("Haus.SPG")}));
+        (QStringList { QStringLiteral("Act_File.$$$"), QStringLiteral("Haus.SPG") }));
     QCOMPARE(readAll(name), QByteArray("old"));
     QVERIFY(bodyOf(work).at(3).startsWith(QStringLiteral("VER=4;Haus;")));
     QVERIFY(bodyOf(work).contains(QStringLiteral("@Object=Uhr")));
@@ -1095,10 +1148,11 @@ void TestProjectWriter::nameWithoutFolderGoesToProjectDir()
     p.EinstData.SysLibDAT = dir.path();
     p.EnsureClockObject();
 
-    QCOMPARE(WorkFileOf(p, QStringLiteral("Haus.SPG")), dir.filePath(QStringLiteral("Act_File.$$$")));
+    QCOMPARE(
+        WorkFileOf(p, QStringLiteral("Haus.SPG")), dir.filePath(QStringLiteral("Act_File.$$$")));
     QVERIFY(WriteProject(p, QStringLiteral("Haus.SPG"), WriteMode::Save));
 
-    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("Haus.SPG")});
+    QCOMPARE(entriesOf(dir.path()), QStringList { QStringLiteral("Haus.SPG") });
 }
 
 void TestProjectWriter::emptyNameFails_data()
@@ -1121,8 +1175,8 @@ void TestProjectWriter::emptyNameFails()
     QVERIFY(!WriteProject(p, name, WriteMode::Save));
 
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral(
-                 "Ungültiger Dateiname. Speichern Sie das Projekt unter einem gültigen Namen")});
+        QStringList { QStringLiteral(
+            "Ungültiger Dateiname. Speichern Sie das Projekt unter einem gültigen Namen") });
     QVERIFY(p.isChanged());
     QVERIFY(entriesOf(dir.path()).isEmpty());
 }
@@ -1151,8 +1205,8 @@ void TestProjectWriter::unopenableTargetFails()
     QVERIFY(!WriteProject(p, notAFolder + QStringLiteral("/Haus.SPG"), WriteMode(mode)));
 
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + notAFolder
-                         + QLatin1Char('/') + opened});
+        QStringList { QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + notAFolder
+            + QLatin1Char('/') + opened });
     QVERIFY(p.isChanged());
     QCOMPARE(readAll(notAFolder), QByteArray("x"));
 }
@@ -1164,10 +1218,10 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("Haus"));
     const QMap<QString, QByteArray> before = {
-        {QStringLiteral("Haus.SPG"), "version 3"},
-        {QStringLiteral("Haus.SPB"), "version 2"},
-        {QStringLiteral("Haus.SPC"), "version 1"},
-        {QStringLiteral("Act_File.$$$"), "earlier compile"},
+        { QStringLiteral("Haus.SPG"), "version 3" },
+        { QStringLiteral("Haus.SPB"), "version 2" },
+        { QStringLiteral("Haus.SPC"), "version 1" },
+        { QStringLiteral("Act_File.$$$"), "earlier compile" },
     };
     for (auto it = before.begin(); it != before.end(); ++it)
         writeRaw(dir.filePath(it.key()), it.value());
@@ -1178,7 +1232,7 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     p.markChanged();
     prompter.clear();
 
-    rlimit old{};
+    rlimit old {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
@@ -1192,9 +1246,9 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     const QStringList texts = prompter.texts();
     QCOMPARE(texts.size(), 2); // the unbound channel, then the failure
     const QString prefix = QStringLiteral("Fehler beim Schreiben der Datei ")
-                           + dir.filePath(QStringLiteral("Act_File.$$$")) + QStringLiteral(": ");
+        + dir.filePath(QStringLiteral("Act_File.$$$")) + QStringLiteral(": ");
     QVERIFY2(texts.last().startsWith(prefix) && texts.last().size() > prefix.size(),
-             qPrintable(texts.last()));
+        qPrintable(texts.last()));
     QCOMPARE(entriesOf(dir.path()), QStringList(before.keys()));
     for (auto it = before.begin(); it != before.end(); ++it)
         QCOMPARE(readAll(dir.filePath(it.key())), it.value());
@@ -1205,7 +1259,7 @@ void TestProjectWriter::failedFinalRenameKeepsWorkFile()
 {
     // Folders that are not empty stand in the way of every rename of the rotation.
     QTemporaryDir dir;
-    for (const char *ext : {".SPG", ".SPB", ".SPC"}) {
+    for (const char *ext : { ".SPG", ".SPB", ".SPC" }) {
         const QString folder = dir.filePath(QStringLiteral("Haus") + QLatin1String(ext));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inhalt")));
     }
@@ -1219,8 +1273,8 @@ void TestProjectWriter::failedFinalRenameKeepsWorkFile()
     QVERIFY(WriteProject(p, name, WriteMode::Save));
 
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("Fehler beim Erstellen der Datei ") + name
-                         + QStringLiteral(" . Daten sind in Datei ") + work});
+        QStringList { QStringLiteral("Fehler beim Erstellen der Datei ") + name
+            + QStringLiteral(" . Daten sind in Datei ") + work });
     QVERIFY(bodyOf(work).contains(QStringLiteral("@Object=Uhr")));
     verifyChecksum(work);
     QVERIFY(!p.isChanged());

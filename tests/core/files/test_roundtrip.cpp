@@ -1,8 +1,8 @@
 // A project written and read back must come back field for field.
 
-#include "core/model/project.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
+#include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "test_support.h"
 
@@ -21,14 +21,14 @@ TVisuForm visu(const QString &name, QChar type)
 
 void fillFonts(TVisuForm &v)
 {
-    v.FontHead = {QStringLiteral("Arial"), 12, 0x0000FF, 1};
-    v.FontVal = {QStringLiteral("Courier New"), 9, 0x00FF00, 3};
+    v.FontHead = { QStringLiteral("Arial"), 12, 0x0000FF, 1 };
+    v.FontVal = { QStringLiteral("Courier New"), 9, 0x00FF00, 3 };
 }
 
 void fillPanel(TVisuForm &v)
 {
     v.NoHeadline = true;
-    v.Panel = {7, 1, 2, 3, 4, true};
+    v.Panel = { 7, 1, 2, 3, 4, true };
     v.BarColor = 0x123456;
 }
 
@@ -36,8 +36,7 @@ void fillPanel(TVisuForm &v)
 void buildHouse(Project &p)
 {
     p.TypDefList.append(QStringLiteral("Licht"),
-                        std::make_unique<TStrObj>(
-                            TStrObj{QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"), 1}));
+        std::make_unique<TStrObj>(TStrObj { QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"), 1 }));
 
     TPSObj *lamp = p.CreateObject(QStringLiteral("Küche Decke"), true, false);
     lamp->ObjTyp = QStringLiteral("Licht");
@@ -70,7 +69,7 @@ void buildHouse(Project &p)
     lamp->Note << QStringLiteral("Notiz mit ; und \"Anführung\"") << QString();
     lamp->Groups << QStringLiteral("Erdgeschoss") << QStringLiteral("Licht innen");
     lamp->SysVars = QStringLiteral("Dauer&1&2&3&4&;Zeittabelle&4&1&0&1&");
-    lamp->Plan.append(TPlan{QStringLiteral("EG"), QStringLiteral("Standard"), 10, 20, 64, 48});
+    lamp->Plan.append(TPlan { QStringLiteral("EG"), QStringLiteral("Standard"), 10, 20, 64, 48 });
     TVisuForm img = visu(QStringLiteral("Standard"), QLatin1Char('I'));
     img.OutForm = 2;
     img.ScreenInputKind = 1;
@@ -164,7 +163,7 @@ void buildHouse(Project &p)
     dev->DevBez = QStringLiteral("Schaltkanal");
     dev->Location = QStringLiteral("Küche");
     dev->ZInfo = QStringLiteral("zi");
-    dev->IData = {1, -2, 3};
+    dev->IData = { 1, -2, 3 };
     dev->SysID = 2000;
     dev->ExtHdwInfo = QStringLiteral("ext");
     dev->BusTyp = 6;
@@ -203,7 +202,7 @@ void buildHouse(Project &p)
     user->Passw = QStringLiteral("pw");
     user->Views = QStringLiteral("EG,OG");
     p.PicDefList.append(QStringLiteral("Bild1"),
-                        std::make_unique<TStrObj>(TStrObj{QStringLiteral("R;Bild1;UP_BulbSa;"), 0}));
+        std::make_unique<TStrObj>(TStrObj { QStringLiteral("R;Bild1;UP_BulbSa;"), 0 }));
     p.AnwSimList << QStringLiteral("Täglich;18:00:00;22:00:00;Küche_Decke;an;00:10:00;");
     p.MakroTimeList << QStringLiteral("Montag;07:00:00;Morgens");
     p.GroupList << QStringLiteral("Erdgeschoss") << QStringLiteral("Licht innen");
@@ -312,29 +311,30 @@ private Q_SLOTS:
                 const TVisuForm &w = y.VisuForm[k];
                 const QByteArray where = x.ObjNam.toUtf8() + " visu " + QByteArray::number(k);
                 QVERIFY2(w.VisuName == v.VisuName && w.VisuType == v.VisuType
-                             && w.NoInput == v.NoInput && w.OutForm == v.OutForm
-                             && w.ScreenInputKind == v.ScreenInputKind
-                             && w.OutKindNumIdx == v.OutKindNumIdx && w.OutValIdx == v.OutValIdx
-                             && w.GgeDir == v.GgeDir && w.PanelChars == v.PanelChars
-                             && w.PanelRows == v.PanelRows && w.TypInfoB == v.TypInfoB
-                             && w.Stretch == v.Stretch && w.NoHeadline == v.NoHeadline
-                             && w.NoValue == v.NoValue && w.BarColor == v.BarColor
-                             && w.BarColorHigh == v.BarColorHigh
-                             && w.BarColorSwitchVal == v.BarColorSwitchVal,
-                         where.constData());
+                        && w.NoInput == v.NoInput && w.OutForm == v.OutForm
+                        && w.ScreenInputKind == v.ScreenInputKind
+                        && w.OutKindNumIdx == v.OutKindNumIdx && w.OutValIdx == v.OutValIdx
+                        && w.GgeDir == v.GgeDir && w.PanelChars == v.PanelChars
+                        && w.PanelRows == v.PanelRows && w.TypInfoB == v.TypInfoB
+                        && w.Stretch == v.Stretch && w.NoHeadline == v.NoHeadline
+                        && w.NoValue == v.NoValue && w.BarColor == v.BarColor
+                        && w.BarColorHigh == v.BarColorHigh
+                        && w.BarColorSwitchVal == v.BarColorSwitchVal,
+                    where.constData());
                 QVERIFY2(w.Panel.Color == v.Panel.Color && w.Panel.Border == v.Panel.Border
-                             && w.Panel.BevelInnerIdx == v.Panel.BevelInnerIdx
-                             && w.Panel.BevelOuterIdx == v.Panel.BevelOuterIdx
-                             && w.Panel.BevelWidth == v.Panel.BevelWidth
-                             && w.Panel.BorderWidth == v.Panel.BorderWidth,
-                         where.constData());
-                for (auto [f, g] : {std::pair{&v.FontHead, &w.FontHead}, {&v.FontVal, &w.FontVal}})
+                        && w.Panel.BevelInnerIdx == v.Panel.BevelInnerIdx
+                        && w.Panel.BevelOuterIdx == v.Panel.BevelOuterIdx
+                        && w.Panel.BevelWidth == v.Panel.BevelWidth
+                        && w.Panel.BorderWidth == v.Panel.BorderWidth,
+                    where.constData());
+                for (auto [f, g] :
+                    { std::pair { &v.FontHead, &w.FontHead }, { &v.FontVal, &w.FontVal } })
                     QVERIFY2(g->Name == f->Name && g->Size == f->Size && g->Color == f->Color
-                                 && g->StyleByte == f->StyleByte,
-                             where.constData());
+                            && g->StyleByte == f->StyleByte,
+                        where.constData());
             }
             QCOMPARE(y.DeviceP ? y.DeviceP->DevNam : QString(),
-                     x.DeviceP ? x.DeviceP->DevNam : QString());
+                x.DeviceP ? x.DeviceP->DevNam : QString());
         }
 
         QCOMPARE(b.ModulList.count(), 1);
@@ -432,12 +432,11 @@ private Q_SLOTS:
         QCOMPARE(b.AnwSimSwitch, b.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
         const TProjectData &pa = a.ProjectData;
         const TProjectData &pb = b.ProjectData;
-        QCOMPARE(QStringList({pb.SabotageMacro, pb.LowBatMacro, pb.ComErrMacro, pb.GeneralErrMacro,
-                              pb.HistoryLevelObj, pb.SysLogSwitch, pb.MainSwitchHeating,
-                              pb.MainSwitchCooling}),
-                 QStringList({pa.SabotageMacro, pa.LowBatMacro, pa.ComErrMacro, pa.GeneralErrMacro,
-                              pa.HistoryLevelObj, pa.SysLogSwitch, pa.MainSwitchHeating,
-                              pa.MainSwitchCooling}));
+        QCOMPARE(
+            QStringList({ pb.SabotageMacro, pb.LowBatMacro, pb.ComErrMacro, pb.GeneralErrMacro,
+                pb.HistoryLevelObj, pb.SysLogSwitch, pb.MainSwitchHeating, pb.MainSwitchCooling }),
+            QStringList({ pa.SabotageMacro, pa.LowBatMacro, pa.ComErrMacro, pa.GeneralErrMacro,
+                pa.HistoryLevelObj, pa.SysLogSwitch, pa.MainSwitchHeating, pa.MainSwitchCooling }));
         QCOMPARE(pb.HistoryLevel, pa.HistoryLevel);
         QCOMPARE(b.EinstData.ProjectPassword, a.EinstData.ProjectPassword);
         QCOMPARE(b.EinstData.ProjectPasswordFlag, a.EinstData.ProjectPasswordFlag);

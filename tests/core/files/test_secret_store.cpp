@@ -26,7 +26,8 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
         QVERIFY(store.remove(QStringLiteral("a")));
         QCOMPARE(store.load(QStringLiteral("a")), std::nullopt);
-        QCOMPARE(FileSecretStore(path).load(QStringLiteral("b")), std::optional<QString>(QStringLiteral("drei")));
+        QCOMPARE(FileSecretStore(path).load(QStringLiteral("b")),
+            std::optional<QString>(QStringLiteral("drei")));
 
         // A damaged file loses nothing it cannot read and breaks nothing.
         QFile f(path);
@@ -40,12 +41,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("secrets"));
-        const QString service = QStringLiteral("DomoviaNX-Test-%1").arg(QCoreApplication::applicationPid());
+        const QString service
+            = QStringLiteral("DomoviaNX-Test-%1").arg(QCoreApplication::applicationPid());
         KeychainSecretStore store(service, std::make_unique<FileSecretStore>(file), 3000);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(store.store(QStringLiteral("EMAIL/MailPassw"), QStringLiteral("geheim")));
-        QCOMPARE(store.load(QStringLiteral("EMAIL/MailPassw")), std::optional<QString>(QStringLiteral("geheim")));
+        QCOMPARE(store.load(QStringLiteral("EMAIL/MailPassw")),
+            std::optional<QString>(QStringLiteral("geheim")));
         QVERIFY(timer.elapsed() < 10000);
         const bool expectKeychain = qEnvironmentVariableIntValue("DOMOVIA_EXPECT_KEYCHAIN") == 1;
         QCOMPARE(store.usingKeychain(), expectKeychain);
@@ -53,7 +56,8 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(file), !expectKeychain);
         if (expectKeychain) {
             KeychainSecretStore again(service, std::make_unique<FileSecretStore>(file), 3000);
-            QCOMPARE(again.load(QStringLiteral("EMAIL/MailPassw")), std::optional<QString>(QStringLiteral("geheim")));
+            QCOMPARE(again.load(QStringLiteral("EMAIL/MailPassw")),
+                std::optional<QString>(QStringLiteral("geheim")));
         }
         QVERIFY(store.remove(QStringLiteral("EMAIL/MailPassw")));
         QCOMPARE(store.load(QStringLiteral("EMAIL/MailPassw")), std::nullopt);

@@ -1,7 +1,7 @@
-#include "core/model/project.h"
-#include "core/model/prompter.h"
 #include "core/files/secret_store.h"
 #include "core/files/settings_store.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -17,13 +17,15 @@ struct Hives
     QTemporaryDir dir;
     Hives()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("machine")));
+        QSettings::setPath(
+            QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+            dir.filePath(QStringLiteral("machine")));
     }
     static std::unique_ptr<QSettings> open(QSettings::Scope scope)
     {
-        auto s = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Velmarin"),
-                                             QStringLiteral("Velmarin"));
+        auto s = std::make_unique<QSettings>(
+            QSettings::NativeFormat, scope, QStringLiteral("Velmarin"), QStringLiteral("Velmarin"));
         s->setFallbacksEnabled(false);
         return s;
     }
@@ -82,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(p.MailData.ReceiveStart, QStringLiteral("0"));
         // The release text is written at once; the old suite's connection key is created.
         QCOMPARE(Hives::user()->value(QStringLiteral("DomoviaNX/INITALL/REL")).toString(),
-                 QStringLiteral("4.0 / 120419"));
+            QStringLiteral("4.0 / 120419"));
     }
 
     void everyValueSurvivesWriteAndRead()
@@ -109,9 +111,9 @@ private Q_SLOTS:
         e.AutoSaveMinutes = 5;
         e.SaveFilesCount = 4;
         e.CallCnt = 77;
-        e.MsgListGeometry = {10, 20, 300, 400};
-        e.EditorGeometry = {11, 21, 301, 401};
-        e.ObjectGeometry = {12, 22, 302, 402};
+        e.MsgListGeometry = { 10, 20, 300, 400 };
+        e.EditorGeometry = { 11, 21, 301, 401 };
+        e.ObjectGeometry = { 12, 22, 302, 402 };
         e.MainTop = 5;
         e.MainLeft = 6;
         e.VisuScreenX = 1280;
@@ -137,8 +139,9 @@ private Q_SLOTS:
         e.ServiceUnit = QStringLiteral("homematic-rfd.service");
         p.ProjectData.SysLog = true;
         p.ProjectData.HistoryLevel = 2;
-        p.SunData = TSunData{7.25, 50.75, 10, -5, QStringLiteral("05:30:00"), QStringLiteral("07:00:00"),
-                             QStringLiteral("17:00:00"), QStringLiteral("21:45:00"), QStringLiteral("34117")};
+        p.SunData = TSunData { 7.25, 50.75, 10, -5, QStringLiteral("05:30:00"),
+            QStringLiteral("07:00:00"), QStringLiteral("17:00:00"), QStringLiteral("21:45:00"),
+            QStringLiteral("34117") };
         TMailData &m = p.MailData;
         m.User = QStringLiteral("haus");
         m.Password = QStringLiteral("geheim;=1");
@@ -165,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(r.IPAdrOwn, e.IPAdrOwn);
         QCOMPARE(r.PortOwn, 3102);
         QCOMPARE(r.SaveCentrIP, e.SaveCentrIP);
-        QVERIFY(r.ExternHdw && r.ShowHint && r.SpeechOutputReleased && r.MenMakroMan && r.MainVorne);
+        QVERIFY(
+            r.ExternHdw && r.ShowHint && r.SpeechOutputReleased && r.MenMakroMan && r.MainVorne);
         QVERIFY(r.Autostart && r.AutoSave && r.ShowUnused && r.TimeCountDisabled && r.IOLog);
         QCOMPARE(r.AutoSaveMinutes, 5);
         QCOMPARE(r.SaveFilesCount, 4);
@@ -193,7 +197,8 @@ private Q_SLOTS:
         QCOMPARE(r.IPCentr, e.IPCentr);
         QCOMPARE(r.IPExecE, e.IPExecE);
         QCOMPARE(r.PortExecE, 2120);
-        QVERIFY(r.ExecEInCent && r.HardwareDisabled && r.OtherExecIP && r.SaveExeFile && r.SaveSPGOnCent);
+        QVERIFY(r.ExecEInCent && r.HardwareDisabled && r.OtherExecIP && r.SaveExeFile
+            && r.SaveSPGOnCent);
         QVERIFY(!r.DelObjTTPC && !r.DelMacTTPC && !r.DelPsiTTPC);
         QVERIFY(!r.LocalHost && r.LocalHostStored);
         QCOMPARE(r.ComPort, e.ComPort);
@@ -218,14 +223,18 @@ private Q_SLOTS:
 
         // Values for the other programs, and no password anywhere in the settings.
         auto raw = Hives::user();
-        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/TRANSFILE")).toString(), QStringLiteral("Haus.CEX"));
-        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/FILEPATH")).toString(), projects.path());
+        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/TRANSFILE")).toString(),
+            QStringLiteral("Haus.CEX"));
+        QCOMPARE(
+            raw->value(QStringLiteral("RunloopWin/FILES/FILEPATH")).toString(), projects.path());
         QCOMPARE(raw->value(QStringLiteral("DomoviaNX/EMAIL/SndAdr")).toString(), m.SenderAddress);
-        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/INITALL/DIRPGM")).toString(), QStringLiteral("/opt/domovia"));
+        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/INITALL/DIRPGM")).toString(),
+            QStringLiteral("/opt/domovia"));
         const QByteArray userFile = Hives::contentOf(raw->fileName());
         QVERIFY(!userFile.isEmpty());
         QVERIFY(!userFile.contains("geheim"));
-        QVERIFY(!Hives::contentOf(hives.secretsFile()).contains("geheim")); // not even in plain text there
+        QVERIFY(!Hives::contentOf(hives.secretsFile())
+                     .contains("geheim")); // not even in plain text there
         QCOMPARE(QFile::permissions(hives.secretsFile()) & 0x0077, QFileDevice::Permissions());
     }
 
@@ -239,14 +248,18 @@ private Q_SLOTS:
         project.close();
         {
             auto raw = Hives::user();
-            raw->setValue(QStringLiteral("DomoviaNX/INITALL/dirdat"), projects.path()); // names ignore case
+            raw->setValue(
+                QStringLiteral("DomoviaNX/INITALL/dirdat"), projects.path()); // names ignore case
             raw->setValue(QStringLiteral("DomoviaNX/INITALL/DIRBMP"), QStringLiteral("\\"));
-            raw->setValue(QStringLiteral("DomoviaNX/INITALL/LOADFILE"), QStringLiteral("Villa.SPG"));
-            raw->setValue(QStringLiteral("DomoviaNX/INITALL/PAINTPATH"), QStringLiteral("/usr/bin/gimp"));
+            raw->setValue(
+                QStringLiteral("DomoviaNX/INITALL/LOADFILE"), QStringLiteral("Villa.SPG"));
+            raw->setValue(
+                QStringLiteral("DomoviaNX/INITALL/PAINTPATH"), QStringLiteral("/usr/bin/gimp"));
             raw->setValue(QStringLiteral("DomoviaNX/INITALL/OWNPORT"), QStringLiteral("kaputt"));
             raw->setValue(QStringLiteral("DomoviaNX/INITALL/PWTOP"), 3);
             raw->setValue(QStringLiteral("DomoviaNX/EMAIL/MailPassw"), QStringLiteral("klartext"));
-            raw->setValue(QStringLiteral("DomoviaNX/ASTRO/SUNRISEZ1"), QStringLiteral("06:00:00xyz"));
+            raw->setValue(
+                QStringLiteral("DomoviaNX/ASTRO/SUNRISEZ1"), QStringLiteral("06:00:00xyz"));
             raw->setValue(QStringLiteral("central/CONNECTION/CENTIP"), QStringLiteral("10.0.0.2"));
             raw->setValue(QStringLiteral("central/CONNECTION/EXECIP"), QStringLiteral(" "));
         }
@@ -265,7 +278,8 @@ private Q_SLOTS:
         // A password found in the clear moves into the secret store.
         QCOMPARE(p.MailData.Password, QStringLiteral("klartext"));
         QVERIFY(!Hives::user()->contains(QStringLiteral("DomoviaNX/EMAIL/MailPassw")));
-        QCOMPARE(secrets.load(QStringLiteral("EMAIL/MailPassw")), std::optional<QString>(QStringLiteral("klartext")));
+        QCOMPARE(secrets.load(QStringLiteral("EMAIL/MailPassw")),
+            std::optional<QString>(QStringLiteral("klartext")));
 
         p.SunData.SunriseEarliest = QStringLiteral("  :  :  ");
         p.SunData.SunsetEarliest = QStringLiteral("   ");
@@ -278,17 +292,22 @@ private Q_SLOTS:
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/INITALL/LOADFILE")));
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/INITALL/HEATPROFS")));
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/INITALL/PAINTPATH")));
-        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/INITALL/dirdat")).toString(), projects.path());
+        QCOMPARE(
+            raw->value(QStringLiteral("DomoviaNX/INITALL/dirdat")).toString(), projects.path());
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/INITALL/DIRDAT"))); // no second spelling
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/ASTRO/SUNRISEZ1")));
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/ASTRO/SUNSETZ1")));
-        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/ASTRO/SUNSETZ2")).toString(), QStringLiteral("20:00:00"));
+        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/ASTRO/SUNSETZ2")).toString(),
+            QStringLiteral("20:00:00"));
         QVERIFY(!raw->contains(QStringLiteral("DomoviaNX/EMAIL/SMTPPort"))); // 25 is not stored
         QCOMPARE(secrets.load(QStringLiteral("EMAIL/MailPassw")), std::nullopt);
-        QCOMPARE(raw->value(QStringLiteral("central/CONNECTION/EXECIP")).toString(), QStringLiteral("10.0.0.2"));
-        QVERIFY(!raw->contains(QStringLiteral("central/CONNECTION/LOCALHOST"))); // true and never stored
+        QCOMPARE(raw->value(QStringLiteral("central/CONNECTION/EXECIP")).toString(),
+            QStringLiteral("10.0.0.2"));
+        QVERIFY(!raw->contains(
+            QStringLiteral("central/CONNECTION/LOCALHOST"))); // true and never stored
         QVERIFY(!raw->contains(QStringLiteral("central/CONNECTION/COMPORT")));
-        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/INITALL/FIRSTRUN")).toString(), QStringLiteral("false"));
+        QCOMPARE(raw->value(QStringLiteral("DomoviaNX/INITALL/FIRSTRUN")).toString(),
+            QStringLiteral("false"));
     }
 
     void machineValuesAndOlderKeysAreFallBacks()
@@ -309,8 +328,10 @@ private Q_SLOTS:
         store.ReadSettings(p);
         QCOMPARE(p.EinstData.AutoSaveMinutes, 30);
         QCOMPARE(p.EinstData.PortExecE, 2300); // the user's older key before the machine's
-        QVERIFY(!Hives::user()->childGroups().contains(QStringLiteral("DomoviaNX"))); // read-only use
-        QVERIFY(!Hives::user()->childGroups().contains(QStringLiteral("HMSuite"))); // gone after reading
+        QVERIFY(
+            !Hives::user()->childGroups().contains(QStringLiteral("DomoviaNX"))); // read-only use
+        QVERIFY(!Hives::user()->childGroups().contains(
+            QStringLiteral("HMSuite"))); // gone after reading
 
         Project q;
         store.ReadSettings(q);
@@ -334,16 +355,19 @@ private Q_SLOTS:
         store.WriteCompileResult(p, QStringLiteral("/daten/Haus.CEP"));
         auto raw = Hives::user();
         QVERIFY(!raw->contains(QStringLiteral("RunloopWin/FILES/TRANSFILE")));
-        QVERIFY(!raw->childGroups().contains(QStringLiteral("VEVIDOVUDOZ"))); // only an existing key
+        QVERIFY(
+            !raw->childGroups().contains(QStringLiteral("VEVIDOVUDOZ"))); // only an existing key
 
         raw->setValue(QStringLiteral("VEVIDOVUDOZ/INITALL/OTHER"), 1);
         raw->sync();
         store.WriteCompileResult(p, QStringLiteral("/daten/Haus.CEX"));
         raw = Hives::user();
-        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/TRANSFILE")).toString(), QStringLiteral("Haus.CEX"));
-        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/FILEPATH")).toString(), QStringLiteral("/daten"));
+        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/TRANSFILE")).toString(),
+            QStringLiteral("Haus.CEX"));
+        QCOMPARE(raw->value(QStringLiteral("RunloopWin/FILES/FILEPATH")).toString(),
+            QStringLiteral("/daten"));
         QCOMPARE(raw->value(QStringLiteral("VEVIDOVUDOZ/INITALL/CUREXEFILE")).toString(),
-                 QStringLiteral("/daten/Haus.CEX"));
+            QStringLiteral("/daten/Haus.CEX"));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "core/model/kind_table_data.h"
 #include "core/model/kind_tables.h"
 #include "core/model/project.h"
-#include "core/model/state_strings.h"
 #include "core/model/prompter.h"
+#include "core/model/state_strings.h"
 #include "test_support.h"
 
 #include <QHash>
@@ -71,11 +71,16 @@ void TestKindTables::familiesChooseTheAppendedRows_data()
     QTest::addColumn<QString>("lastTypeCode");
     QTest::addColumn<QString>("lastAccessKey");
 
-    QTest::newRow("none") << "" << 20 << 47 << "EYE" << "BINSTATE";
-    QTest::newRow("ELDAT adds nothing") << "ELDAT;" << 20 << 47 << "EYE" << "BINSTATE";
-    QTest::newRow("FHZ") << "FHZ;" << 21 << 48 << "WATERSENSOR2" << "WATERSENSOR2";
-    QTest::newRow("HM") << "HM;" << 24 << 52 << "LEDSTATUS" << "LEDSTATUS";
-    QTest::newRow("FHZ and HM") << "FHZ;HM;ELDAT;" << 25 << 53 << "LEDSTATUS" << "LEDSTATUS";
+    QTest::newRow("none") << "" << 20 << 47 << "EYE"
+                          << "BINSTATE";
+    QTest::newRow("ELDAT adds nothing") << "ELDAT;" << 20 << 47 << "EYE"
+                                        << "BINSTATE";
+    QTest::newRow("FHZ") << "FHZ;" << 21 << 48 << "WATERSENSOR2"
+                         << "WATERSENSOR2";
+    QTest::newRow("HM") << "HM;" << 24 << 52 << "LEDSTATUS"
+                        << "LEDSTATUS";
+    QTest::newRow("FHZ and HM") << "FHZ;HM;ELDAT;" << 25 << 53 << "LEDSTATUS"
+                                << "LEDSTATUS";
 }
 
 void TestKindTables::familiesChooseTheAppendedRows()
@@ -108,10 +113,11 @@ void TestKindTables::missingFamilyTableIsReportedAndBaseKept()
     ScriptedPrompter prompter;
     KindTables tables;
     tables.build(QStringLiteral("FHZ;HM;"), &prompter,
-                 sourceWith({}, {QStringLiteral("StateInfoList_ADDHM"),
-                                 QStringLiteral("TypStrRec_ADDHM")}));
-    QCOMPARE(prompter.texts(), QStringList({QStringLiteral("Resource StateInfoList_ADDHM not found"),
-                                            QStringLiteral("Resource TypStrRec_ADDHM not found")}));
+        sourceWith(
+            {}, { QStringLiteral("StateInfoList_ADDHM"), QStringLiteral("TypStrRec_ADDHM") }));
+    QCOMPARE(prompter.texts(),
+        QStringList({ QStringLiteral("Resource StateInfoList_ADDHM not found"),
+            QStringLiteral("Resource TypStrRec_ADDHM not found") }));
     QCOMPARE(prompter.messages().first().kind, Prompter::Kind::Error);
     QCOMPARE(tables.typStrTable().size(), 21);
     QCOMPARE(tables.zustInfoTable().size(), 48);
@@ -120,32 +126,33 @@ void TestKindTables::missingFamilyTableIsReportedAndBaseKept()
     // Without a prompter the missing table is still left out quietly.
     KindTables quiet;
     quiet.build(QStringLiteral("FHZ;"), nullptr,
-                sourceWith({}, {QStringLiteral("STATEINFOLIST_ADDFHZ")}));
+        sourceWith({}, { QStringLiteral("STATEINFOLIST_ADDFHZ") }));
     QCOMPARE(quiet.zustInfoTable().size(), 47);
     QCOMPARE(quiet.typStrTable().size(), 21);
 }
 
 void TestKindTables::rowsAreParsedAndBadRowsSkipped()
 {
-    const QString zust = QStringLiteral(
-        "\r\nLicht|LAMP|1|0|1|UP_BulbS#|Lampe klein\r\n   \r\n"
-        "Licht|BADNUM|x|0|1|UP_BulbS#|Lampe\r\n"
-        "Licht|SHORT|1|0|1|UP_BulbS#\r\n"
-        "Auge|EYES|99|11000|285212672|UB_Z_Eye_#2+|Auge\r\n"
-        "Auge|TOOBIG|70000|0|0|UB_Z_Eye_#2+|Auge\n");
+    const QString zust = QStringLiteral("\r\nLicht|LAMP|1|0|1|UP_BulbS#|Lampe klein\r\n   \r\n"
+                                        "Licht|BADNUM|x|0|1|UP_BulbS#|Lampe\r\n"
+                                        "Licht|SHORT|1|0|1|UP_BulbS#\r\n"
+                                        "Auge|EYES|99|11000|285212672|UB_Z_Eye_#2+|Auge\r\n"
+                                        "Auge|TOOBIG|70000|0|0|UB_Z_Eye_#2+|Auge\n");
     const QString typ = QStringLiteral("LIGHT|Licht;1;1:aus>B0;2:an>B1\r\n\r\nNOBAR Licht;1\r\n"
                                        "EMPTY|\r\n");
     ScriptedPrompter prompter;
     KindTables tables;
     tables.build(QString(), &prompter,
-                 sourceWith({{QStringLiteral("STATEINFOLIST"), zust},
-                             {QStringLiteral("TYPSTRREC"), typ}}));
+        sourceWith(
+            { { QStringLiteral("STATEINFOLIST"), zust }, { QStringLiteral("TYPSTRREC"), typ } }));
 
     QCOMPARE(prompter.texts(),
-             QStringList({QStringLiteral("Invalid row in resource STATEINFOLIST: Licht|BADNUM|x|0|1|UP_BulbS#|Lampe"),
-                          QStringLiteral("Invalid row in resource STATEINFOLIST: Licht|SHORT|1|0|1|UP_BulbS#"),
-                          QStringLiteral("Invalid row in resource STATEINFOLIST: Auge|TOOBIG|70000|0|0|UB_Z_Eye_#2+|Auge"),
-                          QStringLiteral("Invalid row in resource TYPSTRREC: NOBAR Licht;1")}));
+        QStringList({ QStringLiteral("Invalid row in resource STATEINFOLIST: "
+                                     "Licht|BADNUM|x|0|1|UP_BulbS#|Lampe"),
+            QStringLiteral("Invalid row in resource STATEINFOLIST: Licht|SHORT|1|0|1|UP_BulbS#"),
+            QStringLiteral(
+                "Invalid row in resource STATEINFOLIST: Auge|TOOBIG|70000|0|0|UB_Z_Eye_#2+|Auge"),
+            QStringLiteral("Invalid row in resource TYPSTRREC: NOBAR Licht;1") }));
 
     QCOMPARE(tables.zustInfoTable().size(), 2);
     const TZustInfoRec &eye = tables.zustInfoTable().at(1);
@@ -168,13 +175,13 @@ void TestKindTables::tableRowsKeepTheirData()
     KindTables tables;
     tables.build(QStringLiteral("FHZ;"), nullptr);
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("MARQ")),
-             QStringLiteral("Markise;20/3;1:oben>B30;2:halb>B15;3:unten>B30"));
+        QStringLiteral("Markise;20/3;1:oben>B30;2:halb>B15;3:unten>B30"));
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("SHUTTER1")),
-             QStringLiteral("Rolllade1;20/3;1:oben>B30;2:halb>B15;3:unten>B30"));
+        QStringLiteral("Rolllade1;20/3;1:oben>B30;2:halb>B15;3:unten>B30"));
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("SSWITCH")),
-             QStringLiteral("Sensorschalter;2;1:an>B0;2:aus>B1"));
+        QStringLiteral("Sensorschalter;2;1:an>B0;2:aus>B1"));
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("SMOKEDETECT")),
-             QStringLiteral("Rauchmelder;2;1:OK>B0;2:Alarm>B1;"));
+        QStringLiteral("Rauchmelder;2;1:OK>B0;2:Alarm>B1;"));
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("light")), QString());
     QCOMPARE(tables.typeStringOfCode(QStringLiteral("NOSUCH")), QString());
 
@@ -198,22 +205,28 @@ void TestKindTables::typInfoOfTypeString_data()
     QTest::addColumn<QString>("typeString");
     QTest::addColumn<QString>("typInfo");
 
-    QTest::newRow("Licht") << "Licht;1;1:aus>B0;2:an>B1" << "Licht;1Z:aus;1V:B0;2Z:an;2V:B1";
-    QTest::newRow("trailing semicolon")
-        << "Rauchmelder;2;1:OK>B0;2:Alarm>B1;" << "Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1";
+    QTest::newRow("Licht") << "Licht;1;1:aus>B0;2:an>B1"
+                           << "Licht;1Z:aus;1V:B0;2Z:an;2V:B1";
+    QTest::newRow("trailing semicolon") << "Rauchmelder;2;1:OK>B0;2:Alarm>B1;"
+                                        << "Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1";
     QTest::newRow("five states")
         << "Rolllade;20/5;1:oben>B30;2:viertel>B5;3:halb>B10;4:dreiviertel>B15;5:unten>B22"
         << "Rolllade;1Z:oben;1V:B30;2Z:viertel;2V:B5;3Z:halb;3V:B10;4Z:dreiviertel;4V:B15;"
            "5Z:unten;5V:B22";
-    QTest::newRow("found by number") << "X;2;2:b>B1;1:a>B0" << "X;1Z:a;1V:B0;2Z:b;2V:B1";
-    QTest::newRow("no value") << "X;2;1:a;2:b>B1" << "X;1Z:a;1V:;2Z:b;2V:B1";
+    QTest::newRow("found by number") << "X;2;2:b>B1;1:a>B0"
+                                     << "X;1Z:a;1V:B0;2Z:b;2V:B1";
+    QTest::newRow("no value") << "X;2;1:a;2:b>B1"
+                              << "X;1Z:a;1V:;2Z:b;2V:B1";
     QTest::newRow("ten states, 1 is not 10")
         << "X;20/10;10:j>B9;1:a>B0;2:b>B1;3:c>B2;4:d>B3;5:e>B4;6:f>B5;7:g>B6;8:h>B7;9:i>B8"
         << "X;1Z:a;1V:B0;2Z:b;2V:B1;3Z:c;3V:B2;4Z:d;4V:B3;5Z:e;5V:B4;6Z:f;6V:B5;7Z:g;7V:B6;"
            "8Z:h;8V:B7;9Z:i;9V:B8;10Z:j;10V:B9";
-    QTest::newRow("kind only") << "Zahl" << "Zahl";
-    QTest::newRow("kind and class") << "Zahl;1" << "Zahl";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("kind only") << "Zahl"
+                               << "Zahl";
+    QTest::newRow("kind and class") << "Zahl;1"
+                                    << "Zahl";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestKindTables::typInfoOfTypeString()
@@ -228,12 +241,11 @@ void TestKindTables::picturesOfPattern_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("pictures");
 
-    QTest::newRow("two states") << "UP_BulbS#" << QStringList{"UP_BulbSa", "UP_BulbSe"};
-    QTest::newRow("numbered")
-        << "UP_ShutterS_#5+"
-        << QStringList{"UP_ShutterS_1", "UP_ShutterS_2", "UP_ShutterS_3", "UP_ShutterS_4",
-                       "UP_ShutterS_5"};
-    QTest::newRow("numbered, two") << "UB_Z_Eye_#2+" << QStringList{"UB_Z_Eye_1", "UB_Z_Eye_2"};
+    QTest::newRow("two states") << "UP_BulbS#" << QStringList { "UP_BulbSa", "UP_BulbSe" };
+    QTest::newRow("numbered") << "UP_ShutterS_#5+"
+                              << QStringList { "UP_ShutterS_1", "UP_ShutterS_2", "UP_ShutterS_3",
+                                     "UP_ShutterS_4", "UP_ShutterS_5" };
+    QTest::newRow("numbered, two") << "UB_Z_Eye_#2+" << QStringList { "UB_Z_Eye_1", "UB_Z_Eye_2" };
     QTest::newRow("plain name") << "UP_BulbSa" << QStringList();
     QTest::newRow("no count") << "UP_X#+" << QStringList();
     QTest::newRow("zero") << "UP_X#0+" << QStringList();
@@ -255,19 +267,19 @@ void TestKindTables::typInfoBLookups()
     KindTables tables;
     tables.build(QStringLiteral("FHZ;HM;"), nullptr);
     QCOMPARE(tables.pictureSetTypInfoB(QStringLiteral("LAMPSMALL")),
-             QStringLiteral("Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1"));
+        QStringLiteral("Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1"));
     QCOMPARE(tables.pictureSetTypInfoB(QStringLiteral("SHUTTER1")),
-             QStringLiteral("Rolllade1;1B:RUP_Shutter1S_1;2B:RUP_Shutter1S_2;"
-                            "3B:RUP_Shutter1S_3;OZ:20"));
+        QStringLiteral("Rolllade1;1B:RUP_Shutter1S_1;2B:RUP_Shutter1S_2;"
+                       "3B:RUP_Shutter1S_3;OZ:20"));
     QCOMPARE(tables.pictureSetTypInfoB(QStringLiteral("WINHANDLE")),
-             QStringLiteral("Fenstergriff;1B:RUP_WinHandle1;2B:RUP_WinHandle2;"
-                            "3B:RUP_WinHandle3;OZ:20"));
+        QStringLiteral("Fenstergriff;1B:RUP_WinHandle1;2B:RUP_WinHandle2;"
+                       "3B:RUP_WinHandle3;OZ:20"));
     // The first row of a kind wins.
     QCOMPARE(tables.kindTypInfoB(QStringLiteral("Rolllade")),
-             QStringLiteral("Rolllade;1B:RUP_ShutterS_1;2B:RUP_ShutterS_2;3B:RUP_ShutterS_3;"
-                            "4B:RUP_ShutterS_4;5B:RUP_ShutterS_5;OZ:20"));
+        QStringLiteral("Rolllade;1B:RUP_ShutterS_1;2B:RUP_ShutterS_2;3B:RUP_ShutterS_3;"
+                       "4B:RUP_ShutterS_4;5B:RUP_ShutterS_5;OZ:20"));
     QCOMPARE(tables.kindTypInfoB(QStringLiteral("Licht")),
-             tables.pictureSetTypInfoB(QStringLiteral("LAMPSMALL")));
+        tables.pictureSetTypInfoB(QStringLiteral("LAMPSMALL")));
     QCOMPARE(tables.kindTypInfoB(QStringLiteral("licht")), QString());
     QCOMPARE(tables.kindTypInfoB(QStringLiteral("Zahl")), QString());
     QCOMPARE(tables.pictureSetTypInfoB(QStringLiteral("NOSUCH")), QString());
@@ -293,31 +305,31 @@ void TestKindTables::kindListsAndLookups()
     QCOMPARE(project.TypDefBList.count(), 21);
 
     QCOMPARE(TypInfoOf(project, QStringLiteral("Licht")),
-             QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"));
+        QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"));
     QCOMPARE(project.TypDefList.find(QStringLiteral("Licht"))->Art, quint8(1));
     QCOMPARE(TypInfoBOf(project, QStringLiteral("Licht")),
-             QStringLiteral("Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1"));
+        QStringLiteral("Licht;1B:RUP_BulbSa;2B:RUP_BulbSe;OZ:1"));
     QCOMPARE(TypInfoOf(project, QStringLiteral("Rauchmelder")),
-             QStringLiteral("Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1"));
+        QStringLiteral("Rauchmelder;1Z:OK;1V:B0;2Z:Alarm;2V:B1"));
     // A kind with several picture sets takes its first one.
     QCOMPARE(TypInfoBOf(project, QStringLiteral("EAGeraet")),
-             QStringLiteral("EAGeraet;1B:RUP_VentLa;2B:RUP_VentLe;OZ:1"));
+        QStringLiteral("EAGeraet;1B:RUP_VentLa;2B:RUP_VentLe;OZ:1"));
     QCOMPARE(TypInfoBOf(project, QStringLiteral("Wassersensor2")),
-             QStringLiteral("Wassersensor2;1B:RUP_WaterDeta;2B:RUP_WaterDete;OZ:1"));
+        QStringLiteral("Wassersensor2;1B:RUP_WaterDeta;2B:RUP_WaterDete;OZ:1"));
 
     QCOMPARE(KindTypInfo(project, QStringLiteral("Licht")),
-             QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"));
+        QStringLiteral("Licht;1Z:aus;1V:B0;2Z:an;2V:B1"));
     QCOMPARE(KindTypInfoB(project, QStringLiteral("Rolllade")),
-             PictureSetTypInfoB(project, QStringLiteral("SHUTTER")));
+        PictureSetTypInfoB(project, QStringLiteral("SHUTTER")));
     QCOMPARE(TypeStringOfCode(project, QStringLiteral("WATERSENSOR2")),
-             QStringLiteral("Wassersensor2;20/2;1:OK>B0;2:Alarm>B1"));
+        QStringLiteral("Wassersensor2;20/2;1:OK>B0;2:Alarm>B1"));
 
     // A user type is found through TypDefList; an unknown kind gives nothing.
     auto user = std::make_unique<TStrObj>();
     user->s = QStringLiteral("Heizstab;1Z:kalt;2Z:warm");
     project.TypDefList.append(QStringLiteral("Heizstab"), std::move(user));
     QCOMPARE(KindTypInfo(project, QStringLiteral("Heizstab")),
-             QStringLiteral("Heizstab;1Z:kalt;2Z:warm"));
+        QStringLiteral("Heizstab;1Z:kalt;2Z:warm"));
     QCOMPARE(KindTypInfo(project, QStringLiteral("Unbekannt")), QString());
     QCOMPARE(TypInfoOf(project, QStringLiteral("Unbekannt")), QString());
     QCOMPARE(TypInfoBOf(project, QStringLiteral("Heizstab")), QString());
@@ -344,7 +356,7 @@ void TestKindTables::everyKindHasConsistentStatesAndPictures()
         codes.insert(r.TypeCode);
         // The state class announces as many states as the row lists.
         QCOMPARE(QString::number(StateCount(KindTables::typInfoOfTypeString(r.s))),
-                 stateCountOfClass(r.s));
+            stateCountOfClass(r.s));
     }
 
     QSet<QString> library;
@@ -371,20 +383,18 @@ void TestKindTables::everyKindHasConsistentStatesAndPictures()
             continue;
         }
         // Every state of the kind has its own picture.
-        QVERIFY2(QString::number(pictures.size()) == stateCountOfClass(type),
-                 qPrintable(r.AccessKey));
+        QVERIFY2(
+            QString::number(pictures.size()) == stateCountOfClass(type), qPrintable(r.AccessKey));
     }
 
     // The rows whose pictures the library lacks are known; every other row is complete.
-    const QStringList knownMissing{
-        "UP_SmokeDetectorLe", "UB_Z_ThermoS_a", "UB_Z_ThermoS_e", "UB_FBTaste1",
-        "UB_FBTaste2", "UB_FBTaste3", "UB_FBTaste4", "UB_FBTaste5", "UB_FBTaste6",
-        "UP_DoorContacta", "UP_DoorContacte", "UB_Z_ThermoS_a", "UB_Z_ThermoS_e",
-        "UP_ButtonS1", "UP_ButtonS2", "UP_WinContacta", "UP_WinContacte",
-        "UB_Z_SSwitch_ga", "UB_Z_SSwitch_ge", "UP_X3SENSOR1", "UP_X3SENSOR2", "UP_X3SENSOR3",
-        "UP_WaterDeta", "UP_WaterDete"};
+    const QStringList knownMissing { "UP_SmokeDetectorLe", "UB_Z_ThermoS_a", "UB_Z_ThermoS_e",
+        "UB_FBTaste1", "UB_FBTaste2", "UB_FBTaste3", "UB_FBTaste4", "UB_FBTaste5", "UB_FBTaste6",
+        "UP_DoorContacta", "UP_DoorContacte", "UB_Z_ThermoS_a", "UB_Z_ThermoS_e", "UP_ButtonS1",
+        "UP_ButtonS2", "UP_WinContacta", "UP_WinContacte", "UB_Z_SSwitch_ga", "UB_Z_SSwitch_ge",
+        "UP_X3SENSOR1", "UP_X3SENSOR2", "UP_X3SENSOR3", "UP_WaterDeta", "UP_WaterDete" };
     QCOMPARE(missing, knownMissing);
-    QCOMPARE(kindsWithoutType, QSet<QString>{QStringLiteral("LuftSensor")});
+    QCOMPARE(kindsWithoutType, QSet<QString> { QStringLiteral("LuftSensor") });
 }
 
 void TestKindTables::pictureListHasAllRowsInOrder()
@@ -395,7 +405,7 @@ void TestKindTables::pictureListHasAllRowsInOrder()
     for (const TPictureInfo &p : list) {
         QVERIFY2(!p.Description.isEmpty(), qPrintable(p.Name));
         QVERIFY2(p.Name.startsWith(QLatin1String("UP_")) || p.Name.startsWith(QLatin1String("UB_")),
-                 qPrintable(p.Name));
+            qPrintable(p.Name));
         names.insert(p.Name);
     }
     QCOMPARE(names.size(), 171);
@@ -432,16 +442,26 @@ void TestKindTables::stateIndexAndCount_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("Rolllade halb") << "Rolllade" << "halb" << 2 << 5;
-    QTest::newRow("Rolllade first") << "Rolllade" << "oben" << 0 << 5;
-    QTest::newRow("Rolllade zu") << "Rolllade" << "zu" << -1 << 5;
-    QTest::newRow("Rolllade *max") << "Rolllade" << "*max" << 5 << 5;
-    QTest::newRow("case matters") << "Rolllade" << "Halb" << -1 << 5;
-    QTest::newRow("value is no name") << "Rolllade" << "B10" << -1 << 5;
-    QTest::newRow("AufAbTaste last") << "AufAbTaste" << "abStop" << 5 << 6;
-    QTest::newRow("Sensorschalter an first") << "Sensorschalter" << "an" << 0 << 2;
-    QTest::newRow("same code, first name") << "Markise" << "unten" << 2 << 3;
-    QTest::newRow("unknown kind") << "Unbekannt" << "*max" << 0 << 0;
+    QTest::newRow("Rolllade halb") << "Rolllade"
+                                   << "halb" << 2 << 5;
+    QTest::newRow("Rolllade first") << "Rolllade"
+                                    << "oben" << 0 << 5;
+    QTest::newRow("Rolllade zu") << "Rolllade"
+                                 << "zu" << -1 << 5;
+    QTest::newRow("Rolllade *max") << "Rolllade"
+                                   << "*max" << 5 << 5;
+    QTest::newRow("case matters") << "Rolllade"
+                                  << "Halb" << -1 << 5;
+    QTest::newRow("value is no name") << "Rolllade"
+                                      << "B10" << -1 << 5;
+    QTest::newRow("AufAbTaste last") << "AufAbTaste"
+                                     << "abStop" << 5 << 6;
+    QTest::newRow("Sensorschalter an first") << "Sensorschalter"
+                                             << "an" << 0 << 2;
+    QTest::newRow("same code, first name") << "Markise"
+                                           << "unten" << 2 << 3;
+    QTest::newRow("unknown kind") << "Unbekannt"
+                                  << "*max" << 0 << 0;
 }
 
 void TestKindTables::stateIndexAndCount()
@@ -562,7 +582,7 @@ void TestKindTables::applyKindDefaults_data()
 
     // The object starts with art 'X', HdwKind 7 and ValCode 8 so that "unchanged" shows.
     const QChar x = QLatin1Char('X');
-    for (const char *k : {"EAGeraet", "Schalter", "Licht", "Taster", "SSensor"})
+    for (const char *k : { "EAGeraet", "Schalter", "Licht", "Taster", "SSensor" })
         QTest::newRow(k) << k << quint16(0) << "" << QChar('U') << quint16(2) << quint16(2);
     QTest::newRow("Zahl") << "Zahl" << quint16(0) << "" << QChar('N') << quint16(0) << quint16(0);
     QTest::newRow("Zahl on a channel")
@@ -571,14 +591,14 @@ void TestKindTables::applyKindDefaults_data()
                             << quint16(40100);
     QTest::newRow("ASensor") << "ASensor" << quint16(0) << "" << QChar('U') << quint16(2)
                              << quint16(30);
-    for (const char *k : {"Rolllade", "Rolllade2", "Markise"})
+    for (const char *k : { "Rolllade", "Rolllade2", "Markise" })
         QTest::newRow(k) << k << quint16(0) << "" << QChar('U') << quint16(1300) << quint16(6);
     QTest::newRow("TempSensor") << "TempSensor" << quint16(0) << "" << QChar('N') << quint16(51)
                                 << quint16(151);
-    QTest::newRow("Lichtsensor") << "Lichtsensor" << quint16(0) << "" << QChar('N')
-                                 << quint16(52) << quint16(152);
-    QTest::newRow("Feuchtesensor") << "Feuchtesensor" << quint16(0) << "" << QChar('N')
-                                   << quint16(53) << quint16(153);
+    QTest::newRow("Lichtsensor") << "Lichtsensor" << quint16(0) << "" << QChar('N') << quint16(52)
+                                 << quint16(152);
+    QTest::newRow("Feuchtesensor")
+        << "Feuchtesensor" << quint16(0) << "" << QChar('N') << quint16(53) << quint16(153);
     QTest::newRow("Windsensor") << "Windsensor" << quint16(0) << "" << QChar('N') << quint16(54)
                                 << quint16(154);
     QTest::newRow("Regenmenge") << "Regenmenge" << quint16(0) << "" << QChar('N') << quint16(55)
@@ -588,12 +608,11 @@ void TestKindTables::applyKindDefaults_data()
     QTest::newRow("Ventil") << "Ventil" << quint16(0) << "" << QChar('N') << quint16(80)
                             << quint16(180);
     QTest::newRow("Zeichen") << "Zeichen" << quint16(0) << "" << x << quint16(0) << quint16(9000);
-    QTest::newRow("Raumthermostat") << "Raumthermostat" << quint16(0) << "" << x
-                                    << quint16(10000) << quint16(10000);
+    QTest::newRow("Raumthermostat")
+        << "Raumthermostat" << quint16(0) << "" << x << quint16(10000) << quint16(10000);
     QTest::newRow("ASchalter") << "ASchalter" << quint16(0) << "" << QChar('U') << quint16(11)
                                << quint16(11);
-    QTest::newRow("Knopf") << "Knopf" << quint16(0) << "" << QChar('B') << quint16(0)
-                           << quint16(0);
+    QTest::newRow("Knopf") << "Knopf" << quint16(0) << "" << QChar('B') << quint16(0) << quint16(0);
     QTest::newRow("other kind takes OZ")
         << "Rauchmelder" << quint16(0) << "Rauchmelder;1B:RUP_SmokeDetectorLa;OZ:20" << x
         << quint16(20) << quint16(8);

@@ -59,7 +59,7 @@ private Q_SLOTS:
         p.setChanged(false);
         QVERIFY(!p.CreateObject(QStringLiteral("LICHT1"), true, true));
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: LICHT1")});
+            QStringList { QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: LICHT1") });
         QVERIFY(!p.CreateObject(QStringLiteral("licht1"), true, false));
         QCOMPARE(prompter.texts().size(), 1);
         QCOMPARE(p.ObjList.count(), 1);
@@ -80,15 +80,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("assignment") << "-Licht:=an" << "-Lampe:=an";
-        QTest::newRow("longer name") << "-Licht2:=an" << "-Licht2:=an";
-        QTest::newRow("suffix of word") << "-Flurlicht:=an" << "-Flurlicht:=an";
-        QTest::newRow("case ignored") << "-wenn LICHT eingeschaltet" << "-wenn Lampe eingeschaltet";
-        QTest::newRow("twice") << "-Licht:=Licht" << "-Lampe:=Lampe";
-        QTest::newRow("underscore joins") << "-Licht_Flur:=an" << "-Licht_Flur:=an";
-        QTest::newRow("umlaut joins") << "-ÄLicht:=an" << "-ÄLicht:=an";
-        QTest::newRow("quote delimits") << "-\"Licht\" ist an  " << "-\"Lampe\" ist an";
-        QTest::newRow("end of line") << "-einschalten Licht" << "-einschalten Lampe";
+        QTest::newRow("assignment") << "-Licht:=an"
+                                    << "-Lampe:=an";
+        QTest::newRow("longer name") << "-Licht2:=an"
+                                     << "-Licht2:=an";
+        QTest::newRow("suffix of word") << "-Flurlicht:=an"
+                                        << "-Flurlicht:=an";
+        QTest::newRow("case ignored") << "-wenn LICHT eingeschaltet"
+                                      << "-wenn Lampe eingeschaltet";
+        QTest::newRow("twice") << "-Licht:=Licht"
+                               << "-Lampe:=Lampe";
+        QTest::newRow("underscore joins") << "-Licht_Flur:=an"
+                                          << "-Licht_Flur:=an";
+        QTest::newRow("umlaut joins") << "-ÄLicht:=an"
+                                      << "-ÄLicht:=an";
+        QTest::newRow("quote delimits") << "-\"Licht\" ist an  "
+                                        << "-\"Lampe\" ist an";
+        QTest::newRow("end of line") << "-einschalten Licht"
+                                     << "-einschalten Lampe";
         QTest::newRow("menu line") << QStringLiteral("-\u001C  Licht einschalten")
                                    << QStringLiteral("-\u001C  Lampe einschalten");
     }
@@ -97,33 +106,34 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         QCOMPARE(Project::renameInLine(line, QStringLiteral("Licht"), QStringLiteral("Lampe")),
-                 expected);
+            expected);
     }
 
     void renameInReferencesTouchesOnlyTheNamedFields()
     {
         Project p;
-        p.CreateObject(QStringLiteral("X"), false, false)->AnwList
-            << QStringLiteral("-Licht:=an") << QStringLiteral("-Licht2:=an");
+        p.CreateObject(QStringLiteral("X"), false, false)->AnwList << QStringLiteral("-Licht:=an")
+                                                                   << QStringLiteral("-Licht2:=an");
         p.AnwSimList << QStringLiteral("Täglich;18:00:00;22:00:00;licht;an;00:10:00;")
                      << QStringLiteral("Täglich;Licht;;Flur;an;;");
         p.MakroTimeList << QStringLiteral("Montag;07:00:00;LICHT")
                         << QStringLiteral("Licht;07:00:00;Morgen");
         p.RenameInReferences(QStringLiteral("Licht"), QStringLiteral("Lampe"));
         QCOMPARE(p.ObjList.at(0)->AnwList,
-                 (QStringList{QStringLiteral("-Lampe:=an"), QStringLiteral("-Licht2:=an")}));
+            (QStringList { QStringLiteral("-Lampe:=an"), QStringLiteral("-Licht2:=an") }));
         QCOMPARE(p.AnwSimList,
-                 (QStringList{QStringLiteral("Täglich;18:00:00;22:00:00;Lampe;an;00:10:00;"),
-                              QStringLiteral("Täglich;Licht;;Flur;an;;")}));
-        QCOMPARE(p.MakroTimeList, (QStringList{QStringLiteral("Montag;07:00:00;Lampe"),
-                                               QStringLiteral("Licht;07:00:00;Morgen")}));
+            (QStringList { QStringLiteral("Täglich;18:00:00;22:00:00;Lampe;an;00:10:00;"),
+                QStringLiteral("Täglich;Licht;;Flur;an;;") }));
+        QCOMPARE(p.MakroTimeList,
+            (QStringList { QStringLiteral("Montag;07:00:00;Lampe"),
+                QStringLiteral("Licht;07:00:00;Morgen") }));
     }
 
     void deleteModuleRemovesChannelsObjectsAndTheirReferences()
     {
         Project p;
-        addModule(p, QStringLiteral("M1"), {QStringLiteral("Lampe1"), QStringLiteral("Lampe2")});
-        addModule(p, QStringLiteral("M2"), {QStringLiteral("Lampe3")});
+        addModule(p, QStringLiteral("M1"), { QStringLiteral("Lampe1"), QStringLiteral("Lampe2") });
+        addModule(p, QStringLiteral("M2"), { QStringLiteral("Lampe3") });
         TPSObj *keeper = p.CreateObject(QStringLiteral("Haupt"), true, false);
         TPSObj *child = p.CreateObject(QStringLiteral("Kind"), true, false);
         child->MainP = p.ObjList.find(QStringLiteral("Lampe1"));
@@ -137,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(p.DevList.count(), 1);
         QVERIFY(!p.ObjList.contains(QStringLiteral("Lampe1")));
         QVERIFY(!p.ObjList.contains(QStringLiteral("Lampe2")));
-        QCOMPARE(p.MakroTimeList, QStringList{QStringLiteral("Montag;07:00:00;Lampe3")});
+        QCOMPARE(p.MakroTimeList, QStringList { QStringLiteral("Montag;07:00:00;Lampe3") });
         QCOMPARE(child->MainP, nullptr);
         QCOMPARE(p.AnwSimSwitch, nullptr);
         QVERIFY(keeper->MainP);
@@ -149,7 +159,7 @@ private Q_SLOTS:
     void clearProjectEmptiesTheProjectButNotTheTables()
     {
         Project p;
-        addModule(p, QStringLiteral("M1"), {QStringLiteral("Lampe1")});
+        addModule(p, QStringLiteral("M1"), { QStringLiteral("Lampe1") });
         p.UserList.append(QStringLiteral("Anna"), std::make_unique<TUserData>());
         p.ViewList.append(QStringLiteral("EG"), std::make_unique<TViewInfo>());
         p.TypDefList.append(QStringLiteral("Licht"), std::make_unique<TStrObj>());
@@ -179,8 +189,8 @@ private Q_SLOTS:
     {
         Project p;
         p.TypDefList.append(QStringLiteral("Schalter"),
-                            std::make_unique<TStrObj>(
-                                TStrObj{QStringLiteral("Schalter;1Z:aus;1V:B0;2Z:an;2V:B1"), 1}));
+            std::make_unique<TStrObj>(
+                TStrObj { QStringLiteral("Schalter;1Z:aus;1V:B0;2Z:an;2V:B1"), 1 }));
         p.EnsureClockObject();
         TPSObj *uhr = p.ObjList.find(QStringLiteral("Uhr"));
         QVERIFY(uhr);
@@ -189,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(uhr->ExecTime, quint16(32));
         QCOMPARE(uhr->InternObj, quint8(130));
         QCOMPARE(uhr->OrdNo, 1);
-        QCOMPARE(uhr->AnwList, QStringList{QStringLiteral("-Uhr:=UHRZEIT")});
+        QCOMPARE(uhr->AnwList, QStringList { QStringLiteral("-Uhr:=UHRZEIT") });
 
         p.EnsurePresenceSwitch();
         TPSObj *sw = p.ObjList.find(QStringLiteral("Anwesenheitssimulation"));
@@ -206,7 +216,7 @@ private Q_SLOTS:
     void rekeyAfterRename()
     {
         Project p;
-        addModule(p, QStringLiteral("M1"), {QStringLiteral("Lampe 1")});
+        addModule(p, QStringLiteral("M1"), { QStringLiteral("Lampe 1") });
         TPSObj *o = p.ObjList.at(0);
         o->ObjNam = QStringLiteral("Stehlampe");
         p.ModulList.at(0)->Name = QStringLiteral("Aktor");

@@ -1,10 +1,10 @@
 // The compile workflow with the real compiler program: work file, compiler run, renamed
 // outputs, the listing in the error log and the object opened at a syntax error.
 
-#include "house_project.h"
-#include "core/model/prompter.h"
 #include "core/files/ansi_codec.h"
+#include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
+#include "house_project.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "generator.h"
 #include "core/model/project.h"
 #include "core/model/state_strings.h"
+#include "generator.h"
 #include "test_support.h"
 
 #include <QRegularExpression>
@@ -19,22 +19,25 @@ QStringList fingerprint(const Project &p)
     QStringList out;
     for (const auto &e : p.ObjList) {
         const TPSObj &o = *e.rec;
-        out << QStringList{e.key, o.ObjNam, o.ObjDescr, o.ObjTyp, QString(o.ObjArt),
-                           QString::number(o.OrdNo), o.TypInfo, o.TypInfoB, o.StartVal, o.SysVars,
-                           QString::number(o.HdwTyp), QString::number(o.ExecEvent),
-                           QString::number(o.maxVal), QString::number(o.Used + 2 * o.History + 4 * o.DoBeep)}
-                       .join(u'|');
+        out << QStringList { e.key, o.ObjNam, o.ObjDescr, o.ObjTyp, QString(o.ObjArt),
+            QString::number(o.OrdNo), o.TypInfo, o.TypInfoB, o.StartVal, o.SysVars,
+            QString::number(o.HdwTyp), QString::number(o.ExecEvent), QString::number(o.maxVal),
+            QString::number(o.Used + 2 * o.History + 4 * o.DoBeep) }
+                   .join(u'|');
         out << o.AnwList << o.VarList << o.Groups << o.Note;
         if (o.TimeTabList)
             out << *o.TimeTabList;
         for (const TPlan &plan : o.Plan)
             out << QStringLiteral("plan %1 %2 %3").arg(plan.Name).arg(plan.Left).arg(plan.Top);
         for (const TVisuForm &form : o.VisuForm)
-            out << QStringLiteral("visu %1 %2 %3").arg(form.VisuName, QString(form.VisuType), form.FontVal.Name);
+            out << QStringLiteral("visu %1 %2 %3")
+                       .arg(form.VisuName, QString(form.VisuType), form.FontVal.Name);
     }
     for (const auto &e : p.ModulList) {
         const TPSModul &m = *e.rec;
-        out << QStringList{m.Name, m.ModTyp, m.AdrS, m.SerNo, m.HdwInterf, QString::number(m.CntDev)}.join(u'|');
+        out << QStringList { m.Name, m.ModTyp, m.AdrS, m.SerNo, m.HdwInterf,
+            QString::number(m.CntDev) }
+                   .join(u'|');
         for (const TDevice *d : m.DeviceList)
             out << d->DevNam + u'>' + (d->ObjP ? d->ObjP->ObjNam : QString()) + u'@' + d->AdrS;
     }
@@ -68,11 +71,10 @@ bool isWholeNumber(const QString &text)
 // The object a menu statement acts on, for the statements that name one first.
 QString objectOfStatement(const QString &text)
 {
-    static const QStringList noObject = {
-        QStringLiteral("wenn"), QStringLiteral("sonst"), QStringLiteral("warte"),
-        QStringLiteral("Wave-Datei abspielen"), QStringLiteral("Makro aufrufen"),
-        QStringLiteral("Makro starten"), QStringLiteral("e-mail senden"),
-        QStringLiteral("Starte Windows-Programm")};
+    static const QStringList noObject = { QStringLiteral("wenn"), QStringLiteral("sonst"),
+        QStringLiteral("warte"), QStringLiteral("Wave-Datei abspielen"),
+        QStringLiteral("Makro aufrufen"), QStringLiteral("Makro starten"),
+        QStringLiteral("e-mail senden"), QStringLiteral("Starte Windows-Programm") };
     for (const QString &prefix : noObject)
         if (text.startsWith(prefix))
             return {};
@@ -204,7 +206,8 @@ private slots:
                 if (f[0] == QLatin1String("O"))
                     QVERIFY2(p.ObjList.contains(f[1]), qPrintable(entry));
                 else
-                    QVERIFY2(f[0] == QLatin1String("G") && p.GroupList.contains(f[1]), qPrintable(entry));
+                    QVERIFY2(f[0] == QLatin1String("G") && p.GroupList.contains(f[1]),
+                        qPrintable(entry));
                 QCOMPARE(f[2].toInt(), int(f.size()) - 4);
             }
         }
@@ -232,8 +235,9 @@ private slots:
             if (dev->ObjArt == QLatin1Char('U'))
                 QVERIFY2(StateIndex(dev->TypInfo, f[4]) >= 0, qPrintable(row));
             else
-                QVERIFY2(isWholeNumber(f[4]) && f[4].toInt() >= dev->minVal && f[4].toInt() <= dev->maxVal,
-                         qPrintable(row));
+                QVERIFY2(isWholeNumber(f[4]) && f[4].toInt() >= dev->minVal
+                        && f[4].toInt() <= dev->maxVal,
+                    qPrintable(row));
             QVERIFY2(f[5].isEmpty() || isClockTime(f[5]), qPrintable(row));
             QVERIFY2(f[6].isEmpty() || isClockTime(f[6]), qPrintable(row));
         }
@@ -244,8 +248,8 @@ private slots:
             QCOMPARE(f.size(), 3);
             QVERIFY2(days.contains(f[0]), qPrintable(row));
             QVERIFY2(isClockTime(f[1]) || f[1] == QLatin1String("Sonnenaufgang")
-                         || f[1] == QLatin1String("Sonnenuntergang"),
-                     qPrintable(row));
+                    || f[1] == QLatin1String("Sonnenuntergang"),
+                qPrintable(row));
             const TPSObj *macro = p.ObjList.find(f[2]);
             QVERIFY2(macro && macro->ObjArt == QLatin1Char('M'), qPrintable(row));
         }
@@ -261,7 +265,8 @@ private slots:
                 const QStringList f = row.split(u';');
                 QCOMPARE(f.size(), 4);
                 QVERIFY2(days.contains(f[1]), qPrintable(row));
-                QVERIFY2(isClockTime(f[2]) || f[2].startsWith(QLatin1String("Sonnen")), qPrintable(row));
+                QVERIFY2(
+                    isClockTime(f[2]) || f[2].startsWith(QLatin1String("Sonnen")), qPrintable(row));
                 if (o.ObjArt == QLatin1Char('U'))
                     QVERIFY2(StateIndex(o.TypInfo, f[0]) >= 0, qPrintable(row));
                 else if (o.ObjArt == QLatin1Char('M'))
@@ -272,8 +277,8 @@ private slots:
         }
         QVERIFY(timeTables > 0);
 
-        for (const QString &name : {p.ProjectData.SabotageMacro, p.ProjectData.LowBatMacro,
-                                    p.ProjectData.ComErrMacro, p.ProjectData.GeneralErrMacro}) {
+        for (const QString &name : { p.ProjectData.SabotageMacro, p.ProjectData.LowBatMacro,
+                 p.ProjectData.ComErrMacro, p.ProjectData.GeneralErrMacro }) {
             const TPSObj *macro = p.ObjList.find(name);
             QVERIFY2(macro && macro->ObjArt == QLatin1Char('M'), qPrintable(name));
         }
@@ -303,16 +308,17 @@ private slots:
                 if (m.hasMatch()) {
                     // A range section: header, generated WENN, statements, ENDEWENN, end marker.
                     ++sections;
-                    QCOMPARE(lines.value(i + 1), QStringLiteral("-") + kGenerated + QStringLiteral("WENN ")
-                                                     + o.ObjNam + QStringLiteral(" ZWISCHEN ") + m.captured(1)
-                                                     + QStringLiteral(" UND ") + m.captured(2)
-                                                     + QStringLiteral(" DANN"));
+                    QCOMPARE(lines.value(i + 1),
+                        QStringLiteral("-") + kGenerated + QStringLiteral("WENN ") + o.ObjNam
+                            + QStringLiteral(" ZWISCHEN ") + m.captured(1) + QStringLiteral(" UND ")
+                            + m.captured(2) + QStringLiteral(" DANN"));
                     qsizetype j = i + 2;
                     while (j < lines.size() && lines[j][1] == kMenu
-                           && (lines[j].size() < 3 || lines[j][2] != kSection))
+                        && (lines[j].size() < 3 || lines[j][2] != kSection))
                         ++j;
                     QVERIFY2(j > i + 2, "range section without statements");
-                    QCOMPARE(lines.value(j), QStringLiteral("-") + kGenerated + QStringLiteral("ENDEWENN"));
+                    QCOMPARE(lines.value(j),
+                        QStringLiteral("-") + kGenerated + QStringLiteral("ENDEWENN"));
                     QCOMPARE(lines.value(j + 1), QStringLiteral("-") + kMenu + kSection + u'E');
                     i = j + 1;
                     continue;
@@ -352,9 +358,10 @@ private slots:
                         ++manualOpen;
                     if (bare == QLatin1String("endewenn"))
                         --manualOpen;
-                    quotedSemicolon = quotedSemicolon || QRegularExpression(QStringLiteral("\"[^\"]*;[^\"]*\""))
-                                                             .match(bare)
-                                                             .hasMatch();
+                    quotedSemicolon = quotedSemicolon
+                        || QRegularExpression(QStringLiteral("\"[^\"]*;[^\"]*\""))
+                               .match(bare)
+                               .hasMatch();
                 }
             }
             QVERIFY2(depth == 0, qPrintable(o.ObjNam));

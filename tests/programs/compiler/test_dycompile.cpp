@@ -1,10 +1,10 @@
 // The compiler program as the workstation starts it: a coded work file in, a listing and a
 // code file out.
 
-#include "core/language/program_compiler.h"
-#include "house_project.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/project_writer.h"
+#include "core/language/program_compiler.h"
+#include "house_project.h"
 #include "test_support.h"
 
 #include <QProcess>

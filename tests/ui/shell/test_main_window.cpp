@@ -1,19 +1,19 @@
 // The main window on the real widgets: start-up sequence, commands, ask-to-save, timer,
 // shut-down and the file dialogs.
 
-#include "house_project.h"
-#include "core/hardware/program_registry.h"
-#include "core/model/product.h"
-#include "core/model/prompter.h"
-#include "core/model/text_asker.h"
 #include "core/files/global_definitions.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
 #include "core/files/settings_store.h"
+#include "core/hardware/program_registry.h"
+#include "core/model/product.h"
+#include "core/model/prompter.h"
+#include "core/model/text_asker.h"
+#include "house_project.h"
+#include "test_support.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
-#include "test_support.h"
 
 #include <QAction>
 #include <QDir>

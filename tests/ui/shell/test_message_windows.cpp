@@ -1,14 +1,14 @@
 // The message display, the wait window, the message list window and the workstation's
 // compile UI on the real widgets.
 
-#include "house_project.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
+#include "house_project.h"
+#include "test_support.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/wait_window.h"
 #include "ui/shell/workstation_compile_ui_window.h"
-#include "test_support.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 
 #include "app/domovia_application.h"
 #include "core/model/prompter.h"
-#include "ui/shell/main_window.h"
 #include "test_support.h"
+#include "ui/shell/main_window.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,11 +1,11 @@
+#include "core/files/input_rules.h"
 #include "core/model/prompter.h"
+#include "test_support.h"
 #include "ui/widgets/clock_inp_e_widget.h"
 #include "ui/widgets/clock_inp_widget.h"
 #include "ui/widgets/eingabe_dialog.h"
 #include "ui/widgets/ext_inp_edt_widget.h"
 #include "ui/widgets/float_inp_widget.h"
-#include "core/files/input_rules.h"
-#include "test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +62,7 @@ Reports reportsOf(const QSignalSpy &spy)
 {
     Reports out;
     for (const QList<QVariant> &args : spy)
-        out.append({args.at(0).toInt(), args.at(1).toInt()});
+        out.append({ args.at(0).toInt(), args.at(1).toInt() });
     return out;
 }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("Erd geschoss"));
         QCOMPARE(field->text(), QStringLiteral("Erdgeschoss"));
         QCOMPARE(prompter.beeps(), 1);
-        QCOMPARE(reportsOf(spy), (Reports{{0, 1}}));
+        QCOMPARE(reportsOf(spy), (Reports { { 0, 1 } }));
         QCOMPARE(w.statusLine()->currentMessage(), QStringLiteral("Ungültiges Zeichen eingegeben"));
         QVERIFY(testsupport::screenshot(w, QStringLiteral("eingabe_text")));
 
@@ -140,12 +140,12 @@ private Q_SLOTS:
 
         QTest::keyClicks(field, QStringLiteral("1"));
         QCOMPARE(field->text(), QString());
-        QCOMPARE(w.statusLine()->currentMessage(),
-                 QStringLiteral("Ungültiges Zeichen für Objektname"));
+        QCOMPARE(
+            w.statusLine()->currentMessage(), QStringLiteral("Ungültiges Zeichen für Objektname"));
         QTest::keyClicks(field, QStringLiteral("Makro_1"));
         QCOMPARE(field->text(), QStringLiteral("Makro_1"));
         QCOMPARE(prompter.beeps(), 1);
-        QCOMPARE(reportsOf(spy), (Reports{{7, 1}, {7, 0}}));
+        QCOMPARE(reportsOf(spy), (Reports { { 7, 1 }, { 7, 0 } }));
         QCOMPARE(w.statusLine()->currentMessage(), QString());
 
         // A wrong character typed in the middle leaves the caret where it was typed.
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QString(32, u'a'));
         QCOMPARE(field->cursorPosition(), 32);
         QCOMPARE(reportsOf(spy).last(), (QPair<int, int>(7, 2)));
-        QCOMPARE(w.statusLine()->currentMessage(),
-                 QStringLiteral("Ungültiges Zeichen für Objektname"));
+        QCOMPARE(
+            w.statusLine()->currentMessage(), QStringLiteral("Ungültiges Zeichen für Objektname"));
     }
 
     void renamingAcceptsAnythingUpTo32()
@@ -206,7 +206,8 @@ private Q_SLOTS:
         TEingabeF w(prompter);
         w.InpArt = 90;
         w.InpBez = QStringLiteral("Raum wählen");
-        w.Entries = {QStringLiteral("Wohnzimmer"), QStringLiteral("Küche"), QStringLiteral("Bad")};
+        w.Entries
+            = { QStringLiteral("Wohnzimmer"), QStringLiteral("Küche"), QStringLiteral("Bad") };
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Raum wählen"));
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(field->timeText(), QStringLiteral("12:34:50"));
         QCOMPARE(field->selectionStart(), 7);
         QCOMPARE(field->selectedText(), QStringLiteral("0"));
-        QCOMPARE(reportsOf(spy), (Reports{{4, 1}}));
+        QCOMPARE(reportsOf(spy), (Reports { { 4, 1 } }));
         QVERIFY(field->AktError);
         QVERIFY(field->CheckInp());
 
@@ -276,7 +277,7 @@ private Q_SLOTS:
         // Leaving the field clears the shown correction once.
         host.other.setFocus();
         QTRY_VERIFY(!field->hasFocus());
-        QCOMPARE(reportsOf(spy), (Reports{{4, 1}, {4, 1}, {4, 0}}));
+        QCOMPARE(reportsOf(spy), (Reports { { 4, 1 }, { 4, 1 }, { 4, 0 } }));
         QVERIFY(!field->AktError);
         QVERIFY(testsupport::screenshot(host.window, QStringLiteral("clock_inp_e")));
     }
@@ -355,7 +356,8 @@ private Q_SLOTS:
             QTest::keyClick(w->field(), Qt::Key_Return);
         });
         QString text = QStringLiteral("Lampe");
-        QVERIFY(AskText(prompter, QStringLiteral("Umbenennen"), QStringLiteral("Name:"), text, 2, 32));
+        QVERIFY(
+            AskText(prompter, QStringLiteral("Umbenennen"), QStringLiteral("Name:"), text, 2, 32));
         QCOMPARE(kind, 31);
         QCOMPARE(status, QStringLiteral("Ungültiges Zeichen für Objektname"));
         QCOMPARE(text, QStringLiteral("Flur"));
@@ -374,8 +376,8 @@ private Q_SLOTS:
 
         onModalWindow([](TEingabeF *w) {
             QTest::keyClicks(w->field(), QStringLiteral("x"));
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("AbbruchBtn")),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                w->findChild<QPushButton *>(QStringLiteral("AbbruchBtn")), Qt::LeftButton);
         });
         text = QStringLiteral("alt");
         QVERIFY(!AskText(prompter, QString(), QStringLiteral("Text:"), text, 10, 0));
@@ -394,17 +396,16 @@ private Q_SLOTS:
             QTest::keyClicks(w->field(), QStringLiteral("Haus 2 "));
             QTest::keyClick(w->field(), Qt::Key_Return);
         });
-        const std::optional<QString> name
-            = asker.askText(QStringLiteral("Neues Projekt"), QStringLiteral("Projektname:"), 40,
-                            QStringLiteral("Haus"));
+        const std::optional<QString> name = asker.askText(QStringLiteral("Neues Projekt"),
+            QStringLiteral("Projektname:"), 40, QStringLiteral("Haus"));
         QCOMPARE(name, std::optional<QString>(QStringLiteral("Haus 2")));
         QCOMPARE(mode, 0);
         QCOMPARE(maxcnt, 40);
 
         onModalWindow([](TEingabeF *w) { w->reject(); });
         QCOMPARE(asker.askText(QStringLiteral("Neues Projekt"), QStringLiteral("Projektname:"), 40,
-                               QStringLiteral("Haus")),
-                 std::optional<QString>());
+                     QStringLiteral("Haus")),
+            std::optional<QString>());
     }
 };
 
