@@ -2,6 +2,7 @@
 #include "core/files/settings_store.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "settings_isolation.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -14,14 +15,7 @@ namespace {
 // The raw stores the settings live in, for looking behind the store's back.
 struct Hives
 {
-    QTemporaryDir dir;
-    Hives()
-    {
-        QSettings::setPath(
-            QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("user")));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-            dir.filePath(QStringLiteral("machine")));
-    }
+    testsupport::SettingsIsolation dir;
     static std::unique_ptr<QSettings> open(QSettings::Scope scope)
     {
         auto s = std::make_unique<QSettings>(

@@ -10,6 +10,7 @@
 #include "core/model/prompter.h"
 #include "core/model/text_asker.h"
 #include "house_project.h"
+#include "settings_isolation.h"
 #include "test_support.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
@@ -92,7 +93,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::SettingsIsolation> m_dir;
     ScriptedChooser m_chooser;
     ScriptedAsker m_asker;
     FakeRegistry m_registry;
@@ -155,7 +156,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         testsupport::pinGermanLocale();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         QVERIFY2(QFile::exists(QDir(programDir()).filePath(QStringLiteral("MOD2000.VLM"))),
             "build the definition files first");
     }
@@ -163,14 +163,9 @@ private Q_SLOTS:
     // Every test starts without settings and with empty folders.
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<testsupport::SettingsIsolation>();
         QVERIFY(m_dir->isValid());
         QVERIFY(QDir().mkpath(projectDir()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-            m_dir->filePath(QStringLiteral("settings")));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-            m_dir->filePath(QStringLiteral("machine")));
-        qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("config")).toUtf8());
         m_chooser = ScriptedChooser();
         m_asker = ScriptedAsker();
         m_registry.running.clear();

@@ -3,6 +3,7 @@
 
 #include "app/domovia_application.h"
 #include "core/model/prompter.h"
+#include "settings_isolation.h"
 #include "test_support.h"
 #include "ui/shell/main_window.h"
 
@@ -36,13 +37,8 @@ private Q_SLOTS:
     void exceptionInAnEventGoesToTheHandler()
     {
         testsupport::pinGermanLocale();
-        QTemporaryDir dir;
+        testsupport::SettingsIsolation dir;
         QVERIFY(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
-        QSettings::setPath(
-            QSettings::NativeFormat, QSettings::SystemScope, dir.filePath("machine"));
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
 
         auto *app = static_cast<DomoviaApplication *>(QCoreApplication::instance());
         ScriptedPrompter prompter;
