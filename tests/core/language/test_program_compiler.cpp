@@ -1,3 +1,6 @@
+// Single statements and their listing lines; whole projects (every statement form, the
+// tables, several faults at once) are the golden pairs of test_compiler_golden.
+
 #include "core/language/program_compiler.h"
 #include "core/language/statement_parser.h"
 #include "house_project.h"
@@ -23,42 +26,6 @@ class TestProgramCompiler : public QObject
 
 private Q_SLOTS:
     void initTestCase() { testsupport::pinGermanLocale(); }
-
-    void everyFormCompilesToSuccess()
-    {
-        Project p;
-        house::build(p);
-        addEveryFormMacro(p);
-        const CompileOutput out = compile(p);
-        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
-        QVERIFY(out.instructions > 60);
-
-        // The code names each construct; a few that show the translation works.
-        const QString code = out.code.join(QLatin1Char('\n'));
-        const int alles = int(p.ObjList.indexOf(u"Alles"_qs));
-        const int flur = int(p.ObjList.indexOf(u"Flurlicht"_qs));
-        const int lampe = int(p.ObjList.indexOf(u"Lampe"_qs));
-        const int rollo = int(p.ObjList.indexOf(u"Rollo"_qs));
-        QVERIFY(code.contains(
-            u"\n0;1;EIN;O:%1\n1;2;EIN;O:%1;30\n2;3;EIN;O:%1;600\n3;4;EIN;O:%1;90\n"_qs.arg(flur)));
-        QVERIFY(code.contains(u";ZUSTAND;O:%1;S:2\n"_qs.arg(rollo))); // "halb" is the third state
-        QVERIFY(code.contains(u";WIE;O:%1;O:%2\n"_qs.arg(lampe).arg(flur)));
-        QVERIFY(code.contains(
-            u";WERT;O:%1;T:Guten%07Morgen\n"_qs.arg(p.ObjList.indexOf(u"Anzeige"_qs))));
-        QVERIFY(code.contains(u";MAIL;T:x@y.de,l1%07l2%3B%20mit%20Semikolon\n"_qs));
-        QVERIFY(code.contains(u";WENN;SYS:TAG W:1 EQ;"_qs));
-        QVERIFY(code.contains(u";WENN;SYS:DATUM D:20241224 EQ;"_qs));
-        QVERIFY(code.contains(u";WENN;SCHALTDAUER(O:%1) Z:600 GT;"_qs.arg(lampe)));
-        QVERIFY(
-            code.contains(u";WENN;O:%1 N:20 N:25.5 BTW;"_qs.arg(p.ObjList.indexOf(u"Temp"_qs))));
-        QVERIFY(code.contains(
-            u";SETZE;V:%1:Solltemperatur;N:21.5\n"_qs.arg(p.ObjList.indexOf(u"Heizung"_qs))));
-        QVERIFY(code.contains(u";SETZE;L:x;L:x N:2 MUL N:1 SUB N:4 DIV\n"_qs));
-        QVERIFY(code.contains(u";STEUERN;O:%1\n"_qs.arg(p.ObjList.indexOf(u"Zaehler"_qs))));
-        QVERIFY(code.contains(u"\nPRG;%1;"_qs.arg(alles)));
-        // The clock object's system line compiles too.
-        QVERIFY(code.contains(u";SETZE;O:%1;SYS:UHRZEIT\n"_qs.arg(p.ObjList.indexOf(u"Uhr"_qs))));
-    }
 
     // "wenn ... sonst ... endewenn" jumps: the condition skips to the "sonst" part, the end
     // of the "dann" part jumps over it.
@@ -280,107 +247,6 @@ private Q_SLOTS:
         const CompileOutput out = compile(p);
         QCOMPARE(listing(out), expected);
         QVERIFY(out.code.isEmpty());
-    }
-
-    // Every faulty line is reported, in every object, not only the first.
-    void everyFaultIsFound()
-    {
-        Project p;
-        house::build(p);
-        p.ObjList.find(u"Nacht"_qs)->AnwList
-            = { manual(u"Lampe9 einschalten"_qs), manual(u"Lampe einschalten"_qs),
-                  manual(u"Temp einschalten"_qs), manual(u"wenn Lampe eingeschaltet dann"_qs) };
-        p.ObjList.find(u"Lampe"_qs)->AnwList = { menu(u"Rollo fahren auf \"zu\""_qs) };
-        const CompileOutput out = compile(p);
-        QList<int> codes;
-        QStringList objects;
-        for (const CompileMessage &m : out.errors) {
-            codes << m.code;
-            objects << m.object;
-        }
-        QCOMPARE(codes, QList<int>({ 230, 201, 209, 250 }));
-        QCOMPARE(objects, QStringList({ u"Lampe"_qs, u"Nacht"_qs, u"Nacht"_qs, u"Nacht"_qs }));
-    }
-
-    // Tables outside the programs are checked too; their faults have no row to open.
-    void tablesAreChecked()
-    {
-        Project p;
-        house::build(p);
-        p.ObjList.find(u"Lampe"_qs)->timeTable() = { u"an;Montag;07:00:00;00:10:00"_qs,
-            u"halb;Täglich;08:00:00;"_qs, u"aus;Werktags;22:00:00;"_qs };
-        p.MakroTimeList
-            = { u"Montag-Freitag;Sonnenuntergang;Nacht"_qs, u"Samstag;07:30:00;Wecken"_qs };
-        p.AnwSimList = { u"Täglich;19:00:00;21:00:00;Lampe;an;00:30:00;01:00:00"_qs,
-            u"Täglich;19:00:00;;Stehlampe;an;00:30:00;"_qs,
-            u"Täglich;19:00:00;;Lampe;hell;00:30:00;"_qs };
-        p.ProjectData.SabotageMacro = u"Sabotage"_qs;
-        const CompileOutput out = compile(p);
-        QCOMPARE(listing(out),
-            QStringList(
-                { u"ERROR 230;OBJECT:LAMPE;TEXT:halb,Täglich,08:00:00,;EXP:halb;"_qs,
-                    u"ERROR 230;OBJECT:LAMPE;TEXT:aus,Werktags,22:00:00,;EXP:Werktags;"_qs,
-                    u"ERROR 201;TEXT:Samstag,07:30:00,Wecken;EXP:Wecken;"_qs,
-                    u"ERROR 201;TEXT:Täglich,19:00:00,,Stehlampe,an,00:30:00,;EXP:Stehlampe;"_qs,
-                    u"ERROR 230;OBJECT:LAMPE;TEXT:Täglich,19:00:00,,Lampe,hell,00:30:00,;EXP:hell;"_qs,
-                    u"ERROR 201;TEXT:SM=Sabotage;EXP:Sabotage;"_qs })
-                .join(QLatin1Char('\n')));
-    }
-
-    void tablesAreCoded()
-    {
-        Project p;
-        house::build(p);
-        TPSObj *lampe = p.ObjList.find(u"Lampe"_qs);
-        lampe->timeTable()
-            = { u"an;Montag-Freitag;Sonnenuntergang;00:10:00"_qs, u"aus;Täglich;22:00:00;"_qs };
-        p.ObjList.find(u"Rollo"_qs)->timeTable()
-            = { u"schliessen;Täglich;20:00:00;"_qs, u"halb;Samstag;10:00:00;"_qs };
-        p.MakroTimeList = { u"Samstag;07:30:00;Nacht"_qs };
-        p.AnwSimList = { u"Täglich;19:00:00;;Lampe;an;00:30:00;"_qs };
-        const CompileOutput out = compile(p);
-        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
-        const int l = int(p.ObjList.indexOf(u"Lampe"_qs));
-        const int r = int(p.ObjList.indexOf(u"Rollo"_qs));
-        QVERIFY(out.code.contains(u"ZT;%1;1;62;90002;600"_qs.arg(l)));
-        QVERIFY(out.code.contains(u"ZT;%1;0;127;79200;0"_qs.arg(l)));
-        QVERIFY(out.code.contains(
-            u"ZT;%1;4;127;72000;0"_qs.arg(r))); // five states: closed is the fifth
-        QVERIFY(out.code.contains(u"ZT;%1;2;1;36000;0"_qs.arg(r)));
-        QVERIFY(out.code.contains(u"MZ;1;27000;%1"_qs.arg(p.ObjList.indexOf(u"Nacht"_qs))));
-        QVERIFY(out.code.contains(u"AW;127;68400;-1;%1;1;1800;-1"_qs.arg(l)));
-    }
-
-    void sameProjectSameCode()
-    {
-        Project p;
-        house::build(p);
-        addEveryFormMacro(p);
-        CompilerSections sections;
-        sections.sun = { u"LE=10,5"_qs, u"WI=51,5"_qs, u"RF=21600"_qs };
-        sections.mail = { u"SMS=smtp.example.de"_qs, u"MA=haus@example.de"_qs };
-        const CompileOutput a = CompileProject(p, sections);
-        const CompileOutput b = CompileProject(p, sections);
-        QVERIFY(a.errors.isEmpty());
-        QCOMPARE(a.code, b.code);
-        QVERIFY(a.code.contains(u"SONNE;LE=10.5;WI=51.5;RF=21600"_qs));
-        QVERIFY(a.code.contains(u"MAIL;SMS;smtp.example.de"_qs));
-        QCOMPARE(a.code.first(), u"DYCODE;1"_qs);
-    }
-
-    // Local variables are checked when they are declared.
-    void variablesAreChecked()
-    {
-        Project p;
-        house::build(p);
-        p.ObjList.find(u"Nacht"_qs)->VarList
-            = { u"a;Zahl;x;"_qs, u"b;Farbe;rot;"_qs, u"c;Licht;halb;"_qs, u"d;Licht;an;"_qs };
-        const CompileOutput out = compile(p);
-        QCOMPARE(listing(out),
-            QStringList({ u"ERROR 230;OBJECT:NACHT;TEXT:a,Zahl,x,;EXP:x;"_qs,
-                            u"ERROR:209;OBJECT:NACHT;TEXT:b,Farbe,rot,;EXP:Farbe;"_qs,
-                            u"ERROR 230;OBJECT:NACHT;TEXT:c,Licht,halb,;EXP:halb;"_qs })
-                .join(QLatin1Char('\n')));
     }
 };
 
