@@ -4,6 +4,7 @@
 #include "core/files/line_coding.h"
 #include "core/files/project_reader.h"
 #include "core/files/safe_file.h"
+#include "core/language/execution_code.h"
 #include "core/language/program_compiler.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"

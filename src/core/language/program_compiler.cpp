@@ -1,6 +1,6 @@
 #include "core/language/program_compiler.h"
 
-#include "core/files/ansi_codec.h"
+#include "core/language/execution_code.h"
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
 #include "core/language/statement_parser.h"
@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QHash>
 
-#include <iterator>
 #include <optional>
 
 using namespace stmtlang;
@@ -34,28 +33,13 @@ bool sameType(const TypeInfo &a, const TypeInfo &b)
     return a.type == b.type && (a.type != VType::State || a.states == b.states);
 }
 
-// Free text in the code file: "%XX" for the characters that would break a line or a field.
 QString enc(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char(';')
-            || c == QLatin1Char(' ') || c == QLatin1Char('"'))
-            out += QLatin1Char('%')
-                + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+    return execcode::encodeText(text);
 }
-
 QString num(double v)
 {
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    return execcode::formatNumber(v);
 }
 
 // Text of a listing field: a ";" would end the field early, control characters have no
@@ -263,7 +247,7 @@ private:
             return { VType::Time, {} };
         const int t = m_typeIndex.value(typeName.toUpper(), -1);
         if (t >= 0)
-            return { VType::State, m_types[t].second };
+            return { VType::State, m_types[t].states };
         known = false;
         return { VType::Any, {} };
     }
@@ -274,7 +258,7 @@ private:
     TypeInfo typeOfSysVarCode(int code) const
     {
         if (code >= 0)
-            return code < m_types.size() ? TypeInfo { VType::State, m_types[code].second }
+            return code < m_types.size() ? TypeInfo { VType::State, m_types[code].states }
                                          : TypeInfo { VType::Any, {} };
         switch (code) {
         case -1:
@@ -1155,10 +1139,9 @@ private:
                 kTooLarge, o, -1, QStringLiteral("%1 Befehle").arg(code.size()), QString(), false);
         if (code.isEmpty())
             return;
-        programs << QStringLiteral("PRG;%1;%2").arg(index).arg(code.size());
+        programs << execcode::programLine(index, code.size());
         for (int pc = 0; pc < code.size(); ++pc)
-            programs << QString::number(pc) + QLatin1Char(';') + QString::number(code[pc].line)
-                    + QLatin1Char(';') + code[pc].fields.join(QLatin1Char(';'));
+            programs << execcode::instructionLine(pc, code[pc].line, code[pc].fields);
         m_out.instructions += int(code.size());
     }
 
@@ -1241,12 +1224,7 @@ private:
                 else if (!timeRowValue(o, fields::field(row, 1), value))
                     error(kConstantNotAllowed, o, -1, row, fields::field(row, 1), false);
                 else
-                    rows << QStringLiteral("ZT;%1;%2;%3;%4;%5")
-                                .arg(i)
-                                .arg(value)
-                                .arg(mask)
-                                .arg(start)
-                                .arg(seconds);
+                    rows << execcode::timeRowLine(int(i), value, mask, start, seconds);
             }
         }
     }
@@ -1268,7 +1246,7 @@ private:
             else if (!timeCode(time, start))
                 projectError(kConstantNotAllowed, macro, row, time);
             else
-                out << QStringLiteral("MZ;%1;%2;%3").arg(mask).arg(start).arg(o);
+                out << execcode::macroTimeLine(mask, start, o);
         }
         return out;
     }
@@ -1315,14 +1293,7 @@ private:
                 projectError(kConstantNotAllowed, device, row, bad);
                 continue;
             }
-            out << QStringLiteral("AW;%1;%2;%3;%4;%5;%6;%7")
-                       .arg(mask)
-                       .arg(start)
-                       .arg(end)
-                       .arg(o)
-                       .arg(value)
-                       .arg(shortest)
-                       .arg(longest);
+            out << execcode::presenceLine(mask, start, end, o, value, shortest, longest);
         }
         return out;
     }
@@ -1333,163 +1304,64 @@ private:
         const TProjectData &d = m_p.ProjectData;
         const struct
         {
-            const char *key;
+            const char16_t *key;
             const QString &name;
-        } names[] = { { "SM", d.SabotageMacro }, { "LM", d.LowBatMacro }, { "CM", d.ComErrMacro },
-            { "GE", d.GeneralErrMacro }, { "HS", d.HistoryLevelObj }, { "SL", d.SysLogSwitch },
-            { "SH", d.MainSwitchHeating }, { "SC", d.MainSwitchCooling } };
+        } names[] = { { u"SM", d.SabotageMacro }, { u"LM", d.LowBatMacro },
+            { u"CM", d.ComErrMacro }, { u"GE", d.GeneralErrMacro }, { u"HS", d.HistoryLevelObj },
+            { u"SL", d.SysLogSwitch }, { u"SH", d.MainSwitchHeating },
+            { u"SC", d.MainSwitchCooling } };
         for (const auto &n : names) {
             if (n.name.trimmed().isEmpty())
                 continue;
             const int o = objectNumber(n.name);
             if (o < 0)
                 projectError(kUnknownName, QString(),
-                    QLatin1String(n.key) + QLatin1Char('=') + n.name, n.name);
+                    QString::fromUtf16(n.key) + QLatin1Char('=') + n.name, n.name);
             else
-                out << QStringLiteral("PRJ;%1;%2").arg(QLatin1String(n.key)).arg(o);
+                out << execcode::projectSettingLine(n.key, QString::number(o));
         }
         if (m_p.AnwSimSwitch) {
             const int o = int(m_p.ObjList.indexOfRecord(m_p.AnwSimSwitch));
             if (o >= 0)
-                out << QStringLiteral("PRJ;PSIMSW;%1").arg(o);
+                out << execcode::projectSettingLine(u"PSIMSW", QString::number(o));
         }
         if (d.HistoryLevel > 0)
-            out << QStringLiteral("PRJ;HIST;%1").arg(d.HistoryLevel);
+            out << execcode::projectSettingLine(u"HIST", QString::number(d.HistoryLevel));
         if (d.SysLog)
-            out << QStringLiteral("PRJ;SYSLOG;1");
+            out << execcode::projectSettingLine(u"SYSLOG", QStringLiteral("1"));
         if (d.DebugOn)
-            out << QStringLiteral("PRJ;DEBUG;1");
+            out << execcode::projectSettingLine(u"DEBUG", QStringLiteral("1"));
         return out;
     }
 
     // --- the code file ---
 
-    QString objectLine(int i, const TPSObj &o) const
-    {
-        int flags = 0;
-        const bool bits[] = { o.Used, o.NotActive, o.Unvisible, o.DoBeep, o.SendAssign,
-            o.StatusCheck, o.History, o.VoiceControl };
-        for (int b = 0; b < int(std::size(bits)); ++b)
-            if (bits[b])
-                flags |= 1 << b;
-        const int startState
-            = o.ObjArt == QLatin1Char('U') ? StateIndex(o.TypInfo, o.StartVal) : -1;
-        const int main = o.MainP ? int(m_p.ObjList.indexOfRecord(o.MainP)) : -1;
-        const QChar art = o.ObjArt.isNull() ? QLatin1Char(' ') : o.ObjArt;
-        return QStringList { QStringLiteral("OBJ"), QString::number(i), enc(o.ObjNam),
-            enc(QString(art)), enc(o.ObjTyp), QString::number(o.ValCode), QString::number(o.HdwTyp),
-            QString::number(o.HdwKind), QString::number(o.DevCode), QString::number(o.HdwConfirm),
-            QString::number(o.ExecEvent), QString::number(o.ExecTime), num(o.minVal), num(o.maxVal),
-            num(o.AllVal), QString::number(o.BitInfos), QString::number(flags),
-            QString::number(o.OrdNo), QString::number(o.ObjUserID), QString::number(main),
-            QString::number(startState), enc(o.StartVal) }
-            .join(QLatin1Char(';'));
-    }
-
-    QString deviceLine(int i, const TDevice &d) const
-    {
-        QStringList f = { QStringLiteral("HDW"), QString::number(i) };
-        if (d.SysID == 2000) {
-            if (const THdwInterface *itf = m_p.FHZInterfList.find(d.HdwInterf))
-                f << QStringLiteral("II=%1").arg(itf->IType - 2000);
-        }
-        f << QStringLiteral("AD=") + enc(d.AdrS) << QStringLiteral("IPP=%1").arg(d.IPPort)
-          << QStringLiteral("AT=%1").arg(d.AdrTyp) << QStringLiteral("HD=%1").arg(d.FormatData)
-          << QStringLiteral("ND=%1").arg(d.ModulP ? d.ModulP->CntDev : 0)
-          << QStringLiteral("VK=") + enc(d.ValueType) << QStringLiteral("SY=%1").arg(d.SysID)
-          << QStringLiteral("BT=%1").arg(d.BusTyp) << QStringLiteral("DI=%1").arg(d.DevID)
-          << QStringLiteral("DC=%1").arg(d.DevCode);
-        if (!d.ZInfo.trimmed().isEmpty())
-            f << QStringLiteral("EI=") + enc(d.ZInfo.toUpper());
-        if (!d.ExtHdwInfo.isEmpty())
-            f << QStringLiteral("EH=") + enc(d.ExtHdwInfo);
-        if (!d.HdwInterf.isEmpty())
-            f << QStringLiteral("HI=") + enc(d.HdwInterf);
-        for (int b = 0; b < 4; ++b)
-            if (d.Adr.Adr[b])
-                f << QStringLiteral("A%1=%2").arg(b + 1).arg(d.Adr.Adr[b]);
-        if (!d.IData.isEmpty()) {
-            QStringList ids;
-            for (qint32 v : d.IData)
-                ids << QString::number(v);
-            f << QStringLiteral("ID=") + ids.join(QLatin1Char(','));
-        }
-        return f.join(QLatin1Char(';'));
-    }
-
     void writeCode(const QStringList &programs, const QStringList &macroTimes,
         const QStringList &presence, const QStringList &settings)
     {
-        QStringList &c = m_out.code;
-        c << QStringLiteral("DYCODE;%1").arg(kExecutionCodeVersion);
-        QStringList hardware = { QStringLiteral("ANLAGE") };
-        for (const QString &part : m_s.hardware.split(QLatin1Char(';')))
-            hardware << enc(part);
-        c << hardware.join(QLatin1Char(';'));
-        c << QStringLiteral("TYPEN;%1").arg(m_types.size());
-        for (int t = 0; t < m_types.size(); ++t) {
-            QStringList f = { QStringLiteral("TYP"), QString::number(t), enc(m_types[t].first),
-                QString::number(m_types[t].second.size()) };
-            for (const QString &s : m_types[t].second)
-                f << enc(s);
-            c << f.join(QLatin1Char(';'));
-        }
-        c << QStringLiteral("OBJEKTE;%1").arg(m_p.ObjList.count());
-        for (qsizetype i = 0; i < m_p.ObjList.count(); ++i) {
-            const TPSObj &o = *m_p.ObjList.at(i);
-            c << objectLine(int(i), o);
-            if (o.ObjArt == QLatin1Char('U')) {
-                QStringList f = { QStringLiteral("ZST"), QString::number(i) };
-                for (const QString &s : statesOf(o.TypInfo))
-                    f << enc(s);
-                c << f.join(QLatin1Char(';'));
-            }
-            if (o.DeviceP)
-                c << deviceLine(int(i), *o.DeviceP);
+        execcode::ExecutionCodeWriter w(m_p);
+        w.header(m_s.hardware);
+        w.types(m_types);
+        w.objectsHead();
+        for (int i = 0; i < int(m_p.ObjList.count()); ++i) {
+            w.object(i);
             for (const Var &v : m_vars[size_t(i)])
-                c << QStringLiteral("VAR;%1;%2;%3;%4")
-                         .arg(i)
-                         .arg(enc(v.name), enc(v.typeName), enc(v.start));
-            for (const QString &entry : o.SysVars.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                QStringList f = { QStringLiteral("SYS"), QString::number(i) };
-                for (const QString &part : entry.split(QLatin1Char('&')))
-                    f << enc(part);
-                while (f.size() > 3 && f.last().isEmpty())
-                    f.removeLast();
-                c << f.join(QLatin1Char(';'));
-            }
-            for (const QString &g : o.Groups)
-                c << QStringLiteral("GRP;%1;%2").arg(i).arg(enc(g));
-            c << m_timeRows.value(int(i));
+                w.variable(i, v.name, v.typeName, v.start);
+            w.objectTail(i, m_timeRows.value(i));
         }
-        c << QStringLiteral("PROGRAMME;%1").arg(m_out.instructions);
-        c << programs;
-        c << QStringLiteral("MAKROZEITEN;%1").arg(macroTimes.size());
-        c << macroTimes;
-        c << QStringLiteral("ANWESENHEIT;%1").arg(presence.size());
-        c << presence;
-        QStringList sun = { QStringLiteral("SONNE") };
-        for (const QString &line : m_s.sun) {
-            QString l = line;
-            // Positions are written with the locale's comma; the code file is locale-free.
-            if (l.startsWith(QLatin1String("LE=")) || l.startsWith(QLatin1String("WI=")))
-                l.replace(QLatin1Char(','), QLatin1Char('.'));
-            sun << enc(l);
-        }
-        c << sun.join(QLatin1Char(';'));
-        for (const QString &line : m_s.mail) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                c << QStringLiteral("MAIL;") + enc(line.left(eq)) + QLatin1Char(';')
-                        + enc(line.mid(eq + 1));
-        }
-        c << settings;
+        w.programs(m_out.instructions, programs);
+        w.macroTimes(macroTimes);
+        w.presence(presence);
+        w.sun(m_s.sun);
+        w.mail(m_s.mail);
+        w.settings(settings);
+        m_out.code = w.takeLines();
     }
 
     const Project &m_p;
     const CompilerSections &m_s;
     CompileOutput m_out;
-    QList<QPair<QString, QStringList>> m_types;
+    QList<execcode::CodeType> m_types;
     QHash<QString, int> m_typeIndex;
     std::vector<QList<Var>> m_vars;
     std::vector<QHash<QString, int>> m_varIndex;
@@ -1578,13 +1450,4 @@ QString ListingLine(const CompileMessage &m)
     if (!m.exp.isEmpty())
         line += QStringLiteral("EXP:") + listingField(m.exp) + QLatin1Char(';');
     return line;
-}
-
-QString CodeEndLine(const QStringList &code)
-{
-    quint32 sum = 0;
-    for (const QString &line : code)
-        for (const char b : ansi::encode(line))
-            sum += quint8(b);
-    return QStringLiteral("ENDE;%1;%2").arg(code.size()).arg(sum);
 }

@@ -40,7 +40,8 @@ struct CompileMessage
 struct CompileOutput
 {
     QList<CompileMessage> errors;
-    QStringList code; // lines of the code file, without its closing line; empty on errors
+    QStringList code; // lines of the code file, without its closing line (CodeEndLine of
+                      // execution_code.h); empty on errors
     int objects = 0;
     int instructions = 0;
 };
@@ -51,9 +52,3 @@ CompileOutput CompileProject(const Project &project, const CompilerSections &sec
 
 /// The listing line of one fault, in the forms the workstation reads.
 QString ListingLine(const CompileMessage &message);
-
-/// The code file's closing line over the lines before it: "ENDE;count;sum".
-QString CodeEndLine(const QStringList &code);
-
-/// Version of the execution-code format written in the code file's first line.
-inline constexpr int kExecutionCodeVersion = 1;

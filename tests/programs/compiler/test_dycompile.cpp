@@ -3,6 +3,7 @@
 
 #include "core/files/ansi_codec.h"
 #include "core/files/project_writer.h"
+#include "core/language/execution_code.h"
 #include "core/language/program_compiler.h"
 #include "house_project.h"
 #include "test_support.h"
