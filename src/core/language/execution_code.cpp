@@ -130,6 +130,11 @@ void ExecutionCodeWriter::types(const QList<CodeType> &types)
 void ExecutionCodeWriter::objectsHead()
 {
     m_lines << record(tag::kObjects, { n(m_p.ObjList.count()) });
+    // Main objects are written as numbers: one index for all, not a search per object.
+    m_objectNumbers.clear();
+    m_objectNumbers.reserve(m_p.ObjList.count());
+    for (qsizetype i = 0; i < m_p.ObjList.count(); ++i)
+        m_objectNumbers.insert(m_p.ObjList.at(i), int(i));
 }
 
 void ExecutionCodeWriter::object(int index)
@@ -225,7 +230,7 @@ QString ExecutionCodeWriter::objectLine(int index, const TPSObj &o) const
         if (bits[b])
             flags |= 1 << b;
     const int startState = o.ObjArt == QLatin1Char('U') ? StateIndex(o.TypInfo, o.StartVal) : -1;
-    const int main = o.MainP ? int(m_p.ObjList.indexOfRecord(o.MainP)) : -1;
+    const int main = o.MainP ? m_objectNumbers.value(o.MainP, -1) : -1;
     const QChar art = o.ObjArt.isNull() ? QLatin1Char(' ') : o.ObjArt;
     return record(tag::kObject,
         { n(index), encodeText(o.ObjNam), encodeText(QString(art)), encodeText(o.ObjTyp),

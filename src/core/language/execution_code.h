@@ -103,6 +103,7 @@ private:
 
     const Project &m_p;
     QStringList m_lines;
+    QHash<const TPSObj *, int> m_objectNumbers;
 };
 
 } // namespace execcode
