@@ -5,7 +5,8 @@
 // every answer of the callback server must be a well-formed response.
 
 #include "core/hardware/com_library.h"
-#include "core/hardware/xmlrpc.h"
+#include "core/hardware/http_message_reader.h"
+#include "core/hardware/xmlrpc_codec.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,8 @@
 // Starts the simulated BidCoS service (bidcos_peer.py) as a separate process on a free port of
 // 127.0.0.1 and ends it again. The peer ends by itself when this process goes away.
 
-#include "core/hardware/xmlrpc.h"
+#include "core/hardware/xmlrpc_call.h"
+#include "core/hardware/xmlrpc_codec.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "core/hardware/com_library.h"
 
 #include "core/files/ansi_codec.h"
-#include "core/hardware/xmlrpc.h"
+#include "core/hardware/xmlrpc_call.h"
+#include "core/hardware/xmlrpc_codec.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QNetworkInterface>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,11 +17,8 @@
 
 namespace {
 
-constexpr qint64 kMaxRequestBytes = 8 * 1024 * 1024; // newDevices of a large installation
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 constexpr qint64 kMaxListAnswerBytes = 32 * 1024 * 1024;
-constexpr int kMaxConnections = 16;
-constexpr int kRequestTimeoutMs = 10000;
 constexpr qsizetype kMaxMulticall = 4096;
 constexpr qsizetype kMaxTextValue = 256;
 constexpr qint64 kKeepListMs = 10000;
@@ -171,17 +168,16 @@ void writeBuffer(QByteArray &buffer, qsizetype capacity, const QByteArray &text)
 
 } // namespace
 
-struct ComLibrary::Connection
-{
-    xmlrpc::HttpMessageReader reader { xmlrpc::HttpMessageReader::Kind::Request, kMaxRequestBytes };
-    QHostAddress peer;
-    bool answered = false;
-};
-
 ComLibrary::ComLibrary(QObject *parent)
     : QObject(parent)
+    , m_server([this](const xmlrpc::Request &request, const QHostAddress &sender) {
+        xmlrpc::Response r;
+        r.value
+            = dispatch(request.method, request.params, false, sender, r.faultCode, r.faultString);
+        r.isFault = r.faultCode != 0;
+        return r;
+    })
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &ComLibrary::acceptConnections);
 }
 
 ComLibrary::~ComLibrary()
@@ -245,9 +241,8 @@ int ComLibrary::StartXMLServer(int ownPort)
     if (m_ownAddress.isNull())
         return fail(0, QStringLiteral("invalid own address"));
     if (m_server.isListening()) {
-        if (m_server.serverAddress() == m_ownAddress
-            && (ownPort == 0 || m_server.serverPort() == ownPort))
-            return m_server.serverPort();
+        if (m_server.address() == m_ownAddress && (ownPort == 0 || m_server.port() == ownPort))
+            return m_server.port();
         StopXMLServer();
     }
     if (!m_server.listen(m_ownAddress, quint16(ownPort)))
@@ -256,109 +251,22 @@ int ComLibrary::StartXMLServer(int ownPort)
                 .arg(m_ownAddress.toString())
                 .arg(ownPort)
                 .arg(m_server.errorString()));
-    return m_server.serverPort();
+    return m_server.port();
 }
 
 void ComLibrary::StopXMLServer()
 {
     m_server.close();
-    const auto sockets = m_connections.keys();
-    for (QTcpSocket *s : sockets)
-        closeConnection(s);
 }
 
 int ComLibrary::serverPort() const
 {
-    return m_server.isListening() ? m_server.serverPort() : 0;
-}
-
-void ComLibrary::acceptConnections()
-{
-    while (QTcpSocket *s = m_server.nextPendingConnection()) {
-        if (m_connections.size() >= kMaxConnections) {
-            s->abort();
-            s->deleteLater();
-            continue;
-        }
-        auto *c = new Connection;
-        c->peer = s->peerAddress();
-        m_connections.insert(s, c);
-        s->setReadBufferSize(64 * 1024);
-        // A peer that neither finishes its request nor takes the answer is cut off.
-        auto *deadline = new QTimer(s);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, this, [this, s] { closeConnection(s); });
-        deadline->start(kRequestTimeoutMs);
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] { closeConnection(s); });
-    }
-}
-
-void ComLibrary::readConnection(QTcpSocket *socket)
-{
-    using State = xmlrpc::HttpMessageReader::State;
-    // Looked up on every pass: answering may end the connection.
-    while (Connection *c = m_connections.value(socket)) {
-        if (c->answered) {
-            socket->readAll(); // nothing after the one request is read
-            return;
-        }
-        const QByteArray piece = socket->read(64 * 1024);
-        if (piece.isEmpty())
-            return;
-        const State st = c->reader.feed(piece);
-        if (st == State::Failed) {
-            respond(socket, c->reader.errorStatus(), "text/plain", c->reader.errorText().toUtf8());
-        } else if (st == State::Complete) {
-            if (c->reader.method() != "POST")
-                respond(socket, 405, "text/plain", "only POST is served");
-            else
-                respond(socket, 200, "text/xml", handleCallback(c->reader.body(), c->peer));
-        }
-    }
-}
-
-void ComLibrary::respond(
-    QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body)
-{
-    Connection *c = m_connections.value(socket);
-    if (!c || c->answered)
-        return;
-    c->answered = true;
-    static const QHash<int, QByteArray> reasons = { { 200, "OK" }, { 400, "Bad Request" },
-        { 405, "Method Not Allowed" }, { 411, "Length Required" }, { 413, "Content Too Large" },
-        { 431, "Request Header Fields Too Large" }, { 501, "Not Implemented" } };
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' '
-        + reasons.value(status, "Error") + "\r\nServer: DomoviaNX\r\nContent-Type: " + contentType
-        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
-    if (status == 405)
-        head += "Allow: POST\r\n";
-    socket->write(head + "\r\n" + body);
-    socket->disconnectFromHost();
-}
-
-void ComLibrary::closeConnection(QTcpSocket *socket)
-{
-    Connection *c = m_connections.take(socket);
-    if (!c)
-        return;
-    delete c;
-    QObject::disconnect(socket, nullptr, this, nullptr);
-    socket->abort();
-    socket->deleteLater();
+    return m_server.isListening() ? m_server.port() : 0;
 }
 
 QByteArray ComLibrary::handleCallback(QByteArrayView requestBody, const QHostAddress &sender)
 {
-    xmlrpc::Request request;
-    QString error;
-    if (!xmlrpc::parseRequest(requestBody, request, error))
-        return xmlrpc::writeFault(
-            xmlrpc::ParseError, QStringLiteral("malformed request: ") + error);
-    int code = 0;
-    QString text;
-    const QVariant result = dispatch(request.method, request.params, false, sender, code, text);
-    return code != 0 ? xmlrpc::writeFault(code, text) : xmlrpc::writeResponse(result);
+    return m_server.answer(requestBody, sender);
 }
 
 QVariant ComLibrary::dispatch(const QString &method, const QVariantList &params, bool nested,

@@ -1,12 +1,14 @@
 #pragma once
 // The communication library: every conversation with BidCoS services, the execution engine and
 // the bridge programs. Calls go out as XML-RPC over HTTP and wait for their answer in a local
-// event loop (see xmlrpc::call); events come in through our own callback server and are
-// announced by a signal. Result conventions, buffer sizes and argument orders are those the
+// event loop (see xmlrpc::call); events come in through our own callback server (an XmlRpcServer)
+// and are announced by a signal. Result conventions, buffer sizes and argument orders are those the
 // callers rely on: buffers belong to the caller and hold zero-terminated Windows-1252 texts.
 //
 // One ComLibrary lives as long as the interface window. It is not thread-safe: use it from the
 // thread that created it.
+
+#include "core/hardware/xmlrpc_server.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,12 +17,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
 #include <QVariant>
 
 #include <functional>
-
-class QTcpSocket;
 
 class ComLibrary : public QObject
 {
@@ -136,7 +135,6 @@ signals:
     void message(int message, int lParam);
 
 private:
-    struct Connection;
     struct Registration
     {
         QString endpoint; // "host:port" as the caller named it
@@ -147,19 +145,13 @@ private:
     int remoteCall(const QString &host, int port, const QString &method, const QVariantList &params,
         QVariant &value, int timeoutMs, qint64 maxAnswerBytes,
         const std::function<void(const QHostAddress &)> &onConnected = {});
-    void acceptConnections();
-    void readConnection(QTcpSocket *socket);
-    void closeConnection(QTcpSocket *socket);
-    void respond(
-        QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
     QVariant dispatch(const QString &method, const QVariantList &params, bool nested,
         const QHostAddress &sender, int &faultCode, QString &faultText);
     void appendEvent(const QString &entry);
     void announceSoon();
 
-    QTcpServer m_server;
+    XmlRpcServer m_server;
     QHostAddress m_ownAddress = QHostAddress(QHostAddress::LocalHost);
-    QHash<QTcpSocket *, Connection *> m_connections;
     QPointer<QObject> m_parent;
     int m_message = kEventMessage;
     bool m_announceQueued = false;

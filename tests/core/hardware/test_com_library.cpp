@@ -1,6 +1,8 @@
 #include "bidcos_peer.h"
 #include "core/hardware/com_library.h"
-#include "core/hardware/xmlrpc.h"
+#include "core/hardware/http_message_reader.h"
+#include "core/hardware/xmlrpc_call.h"
+#include "core/hardware/xmlrpc_codec.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,7 @@
-#include "core/hardware/xmlrpc.h"
+#include "core/hardware/http_message_reader.h"
+#include "core/hardware/xmlrpc_call.h"
+#include "core/hardware/xmlrpc_codec.h"
+#include "core/hardware/xmlrpc_server.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -274,6 +277,51 @@ private Q_SLOTS:
         HttpMessageReader cut(HttpMessageReader::Kind::Response, 100);
         cut.feed("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\npart");
         QCOMPARE(int(cut.finish()), int(HttpMessageReader::State::Failed));
+    }
+
+    // The server class as the engine and the bridges use it: the handler answers the calls,
+    // with the sender's address; requests that are no call never reach it.
+    void serverAnswersThroughItsHandler()
+    {
+        QList<QHostAddress> senders;
+        XmlRpcServer server([&](const Request &r, const QHostAddress &sender) {
+            senders << sender;
+            Response answer;
+            if (r.method == u"domovia.runloop" && r.params == QVariantList { 10 }) {
+                answer.value = QStringLiteral("Runloop 1.0");
+            } else {
+                answer.isFault = true;
+                answer.faultCode = InvalidParams;
+                answer.faultString = QStringLiteral("unknown command");
+            }
+            return answer;
+        });
+        QVERIFY(!server.listen(QHostAddress(QHostAddress::AnyIPv4), 0));
+        QVERIFY(!server.listen(QHostAddress(QHostAddress::AnyIPv6), 0));
+        QVERIFY(!server.listen(QHostAddress(), 0));
+        QVERIFY(!server.isListening());
+        QVERIFY2(server.listen(QHostAddress(QHostAddress::LocalHost), 0),
+            qPrintable(server.errorString()));
+
+        const CallResult ok = xmlrpc::call(QStringLiteral("127.0.0.1"), server.port(),
+            QStringLiteral("domovia.runloop"), { 10 }, 5000, 1 << 20);
+        QVERIFY2(ok.ok(), qPrintable(ok.error));
+        QCOMPARE(ok.value.toString(), QStringLiteral("Runloop 1.0"));
+        const CallResult fault = xmlrpc::call(QStringLiteral("127.0.0.1"), server.port(),
+            QStringLiteral("domovia.runloop"), { 11 }, 5000, 1 << 20);
+        QCOMPARE(fault.status, CallResult::Status::Fault);
+        QCOMPARE(fault.faultCode, int(InvalidParams));
+        QCOMPARE(senders, QList<QHostAddress>(2, QHostAddress(QHostAddress::LocalHost)));
+
+        Response malformed;
+        QString error;
+        QVERIFY(parseResponse(server.answer("<methodCall>", QHostAddress()), malformed, error));
+        QVERIFY(malformed.isFault);
+        QCOMPARE(malformed.faultCode, int(ParseError));
+        QCOMPARE(senders.size(), 2);
+
+        server.close();
+        QVERIFY(!server.isListening());
     }
 };
 

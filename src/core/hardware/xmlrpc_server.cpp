@@ -1,0 +1,149 @@
+#include "core/hardware/xmlrpc_server.h"
+
+#include "core/hardware/http_message_reader.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+struct XmlRpcServer::Connection
+{
+    explicit Connection(qint64 maxRequestBytes)
+        : reader(xmlrpc::HttpMessageReader::Kind::Request, maxRequestBytes)
+    {
+    }
+    xmlrpc::HttpMessageReader reader;
+    QHostAddress peer;
+    bool answered = false;
+};
+
+XmlRpcServer::XmlRpcServer(Handler handler, QObject *parent)
+    : XmlRpcServer(std::move(handler), Limits(), parent)
+{
+}
+
+XmlRpcServer::XmlRpcServer(Handler handler, Limits limits, QObject *parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+    , m_limits(limits)
+{
+    connect(&m_tcp, &QTcpServer::newConnection, this, &XmlRpcServer::acceptConnections);
+}
+
+XmlRpcServer::~XmlRpcServer()
+{
+    close();
+}
+
+bool XmlRpcServer::listen(const QHostAddress &address, quint16 port)
+{
+    const bool wildcard = address == QHostAddress(QHostAddress::AnyIPv4)
+        || address == QHostAddress(QHostAddress::AnyIPv6)
+        || address == QHostAddress(QHostAddress::Any);
+    if (address.isNull() || wildcard) {
+        m_error = QStringLiteral("no single address to listen on");
+        return false;
+    }
+    close();
+    if (!m_tcp.listen(address, port)) {
+        m_error = m_tcp.errorString();
+        return false;
+    }
+    m_error.clear();
+    return true;
+}
+
+void XmlRpcServer::close()
+{
+    m_tcp.close();
+    const auto sockets = m_connections.keys();
+    for (QTcpSocket *s : sockets)
+        closeConnection(s);
+}
+
+void XmlRpcServer::acceptConnections()
+{
+    while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
+        if (m_connections.size() >= m_limits.maxConnections) {
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        auto *c = new Connection(m_limits.maxRequestBytes);
+        c->peer = s->peerAddress();
+        m_connections.insert(s, c);
+        s->setReadBufferSize(64 * 1024);
+        // A peer that neither finishes its request nor takes the answer is cut off.
+        auto *deadline = new QTimer(s);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, s] { closeConnection(s); });
+        deadline->start(m_limits.requestTimeoutMs);
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] { closeConnection(s); });
+    }
+}
+
+void XmlRpcServer::readConnection(QTcpSocket *socket)
+{
+    using State = xmlrpc::HttpMessageReader::State;
+    // Looked up on every pass: answering may end the connection.
+    while (Connection *c = m_connections.value(socket)) {
+        if (c->answered) {
+            socket->readAll(); // nothing after the one request is read
+            return;
+        }
+        const QByteArray piece = socket->read(64 * 1024);
+        if (piece.isEmpty())
+            return;
+        const State st = c->reader.feed(piece);
+        if (st == State::Failed) {
+            respond(socket, c->reader.errorStatus(), "text/plain", c->reader.errorText().toUtf8());
+        } else if (st == State::Complete) {
+            if (c->reader.method() != "POST")
+                respond(socket, 405, "text/plain", "only POST is served");
+            else
+                respond(socket, 200, "text/xml", answer(c->reader.body(), c->peer));
+        }
+    }
+}
+
+void XmlRpcServer::respond(
+    QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body)
+{
+    Connection *c = m_connections.value(socket);
+    if (!c || c->answered)
+        return;
+    c->answered = true;
+    static const QHash<int, QByteArray> reasons = { { 200, "OK" }, { 400, "Bad Request" },
+        { 405, "Method Not Allowed" }, { 411, "Length Required" }, { 413, "Content Too Large" },
+        { 431, "Request Header Fields Too Large" }, { 501, "Not Implemented" } };
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' '
+        + reasons.value(status, "Error") + "\r\nServer: DomoviaNX\r\nContent-Type: " + contentType
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+    if (status == 405)
+        head += "Allow: POST\r\n";
+    socket->write(head + "\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void XmlRpcServer::closeConnection(QTcpSocket *socket)
+{
+    Connection *c = m_connections.take(socket);
+    if (!c)
+        return;
+    delete c;
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+QByteArray XmlRpcServer::answer(QByteArrayView requestBody, const QHostAddress &sender) const
+{
+    xmlrpc::Request request;
+    QString error;
+    if (!xmlrpc::parseRequest(requestBody, request, error))
+        return xmlrpc::writeFault(
+            xmlrpc::ParseError, QStringLiteral("malformed request: ") + error);
+    const xmlrpc::Response r = m_handler(request, sender);
+    return r.isFault ? xmlrpc::writeFault(r.faultCode, r.faultString)
+                     : xmlrpc::writeResponse(r.value);
+}

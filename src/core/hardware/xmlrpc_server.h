@@ -1,0 +1,71 @@
+#pragma once
+// An XML-RPC server over HTTP/1.1 on one address: the workstation's callback server, the
+// execution engine and the bridges serve their methods with it. It owns the connections and
+// the HTTP side; the handler answers each call. One request per connection, sizes,
+// connections and time bounded, since every byte comes from the network. Not thread-safe:
+// use it from the thread that created it.
+
+#include "core/hardware/xmlrpc_codec.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+class XmlRpcServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Answers one well-formed call; sender is the address it came from. A fault is a
+    /// response with isFault set.
+    using Handler = std::function<xmlrpc::Response(
+        const xmlrpc::Request &request, const QHostAddress &sender)>;
+
+    struct Limits
+    {
+        qint64 maxRequestBytes = 8 * 1024 * 1024; // newDevices of a large installation
+        int maxConnections = 16;
+        int requestTimeoutMs = 10000; // to send the request and take the answer
+    };
+
+    explicit XmlRpcServer(Handler handler, QObject *parent = nullptr);
+    XmlRpcServer(Handler handler, Limits limits, QObject *parent = nullptr);
+    ~XmlRpcServer() override;
+
+    /// Listens on address:port (0: a free port). A null or wildcard address is refused: the
+    /// server serves one address, never all of them. False with errorString() on failure.
+    bool listen(const QHostAddress &address, quint16 port);
+    /// Stops listening and ends every open connection.
+    void close();
+    bool isListening() const { return m_tcp.isListening(); }
+    QHostAddress address() const { return m_tcp.serverAddress(); }
+    quint16 port() const { return m_tcp.serverPort(); }
+    const QString &errorString() const { return m_error; }
+
+    /// The response body to one request body: the handler's answer, or a fault -32700 for a
+    /// request that is no well-formed call.
+    QByteArray answer(QByteArrayView requestBody, const QHostAddress &sender) const;
+
+private:
+    struct Connection;
+
+    void acceptConnections();
+    void readConnection(QTcpSocket *socket);
+    void closeConnection(QTcpSocket *socket);
+    void respond(
+        QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
+
+    Handler m_handler;
+    Limits m_limits;
+    QTcpServer m_tcp;
+    QHash<QTcpSocket *, Connection *> m_connections;
+    QString m_error;
+};
