@@ -1,9 +1,10 @@
 #include "core/hardware/service_control.h"
 
+#include "core/model/run_process.h"
+#include "core/model/wait_ms.h"
+
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 namespace {
 
@@ -23,13 +24,6 @@ bool isUnitName(const QString &unit)
     return true;
 }
 
-void waitWithoutFreezing(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
 } // namespace
 
 ServiceControl::ServiceControl(const QString &unitName, const QString &systemctl)
@@ -45,22 +39,10 @@ bool ServiceControl::run(const QStringList &arguments, int timeoutMs, QByteArray
         return false;
     }
     QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     process.setProgram(m_systemctl);
     process.setArguments(arguments + QStringList { m_unit });
     process.setStandardInputFile(QProcess::nullDevice());
-    deadline.start(qMax(1, timeoutMs));
-    process.start();
-    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    runProcess(process, qMax(1, timeoutMs), UserInput::HeldBack);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(1000);
@@ -132,8 +114,8 @@ bool ServiceControl::waitForState(int first, int second)
             break;
         if (state == first || state == second)
             return true;
-        waitWithoutFreezing(
-            int(qMin<qint64>(kPollIntervalMs, qMax<qint64>(1, deadline.remainingTime()))));
+        waitMs(int(qMin<qint64>(kPollIntervalMs, qMax<qint64>(1, deadline.remainingTime()))),
+            UserInput::HeldBack);
     }
     m_lastError
         = QStringLiteral("unit %1 did not change state within %2 ms").arg(m_unit).arg(kWaitLimitMs);

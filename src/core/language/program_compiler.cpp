@@ -42,25 +42,6 @@ QString num(double v)
     return execcode::formatNumber(v);
 }
 
-// Text of a listing field: a ";" would end the field early, control characters have no
-// place in a listing line, and the workstation takes the first key or error code it finds
-// in the line, so a key typed in a statement gets a blank before its colon.
-QString listingField(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c == QLatin1Char(';'))
-            c = QLatin1Char(',');
-        else if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    }
-    for (const char *key : { "OBJECT", "ROW", "TEXT", "EXP", "ERROR" }) {
-        const QString k = QString::fromLatin1(key);
-        out.replace(k + QLatin1Char(':'), k + QStringLiteral(" :"));
-    }
-    return out;
-}
-
 QStringList statesOf(const QString &typInfo)
 {
     QStringList states;
@@ -1374,28 +1355,6 @@ private:
     QString m_text;
 };
 
-QString codeForm(int code)
-{
-    switch (code) {
-    case kMissingQuote:
-        return QStringLiteral("SYNTAX ERROR 100;");
-    case kEndIfMissing:
-    case kEndIfWithoutIf:
-    case kThenMissing:
-    case kBlockEndWithoutIf:
-    case kElseWithoutIf:
-    case kRangeThenMissing:
-    case kThenExpected:
-    case kSecondElse:
-    case kRangeEndWithoutIf:
-    case kTooLarge:
-    case kWrongType:
-        return QStringLiteral("ERROR:%1;").arg(code);
-    default:
-        return QStringLiteral("ERROR %1;").arg(code);
-    }
-}
-
 } // namespace
 
 CompilerSections ScanCompilerSections(const QStringList &lines)
@@ -1432,22 +1391,4 @@ CompilerSections ScanCompilerSections(const QStringList &lines)
 CompileOutput CompileProject(const Project &project, const CompilerSections &sections)
 {
     return Compiler(project, sections).run();
-}
-
-QString ListingLine(const CompileMessage &m)
-{
-    QString line;
-    if (m.located)
-        line = m.code == kMissingQuote ? codeForm(m.code)
-                                       : QStringLiteral("SYNTAX ERROR;") + codeForm(m.code);
-    else
-        line = codeForm(m.code);
-    if (!m.object.isEmpty())
-        line += QStringLiteral("OBJECT:") + listingField(m.object.toUpper()) + QLatin1Char(';');
-    if (m.row >= 0)
-        line += QStringLiteral("ROW:%1;").arg(m.row);
-    line += QStringLiteral("TEXT:") + listingField(m.text) + QLatin1Char(';');
-    if (!m.exp.isEmpty())
-        line += QStringLiteral("EXP:") + listingField(m.exp) + QLatin1Char(';');
-    return line;
 }

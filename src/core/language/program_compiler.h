@@ -5,6 +5,8 @@
 // per statement line, all lines of all objects. Output depends on the project only, so
 // the same project always gives the same code.
 
+#include "core/language/listing.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,19 +26,6 @@ struct CompilerSections
 /// Picks the compiler-only sections out of the decoded lines of a work file.
 CompilerSections ScanCompilerSections(const QStringList &lines);
 
-/// One fault. A located fault belongs to a statement line of an object: the workstation
-/// opens that object at row (the program text's line number of a manual line, 0 for menu
-/// and generated lines).
-struct CompileMessage
-{
-    int code = 0;
-    QString object; // name as in the project; the listing writes it in upper case
-    int row = -1; // -1: no row
-    QString text;
-    QString exp;
-    bool located = false;
-};
-
 struct CompileOutput
 {
     QList<CompileMessage> errors;
@@ -49,6 +38,3 @@ struct CompileOutput
 /// Compiles the project. sections may be empty: the type definitions then come from the
 /// project's own type list.
 CompileOutput CompileProject(const Project &project, const CompilerSections &sections);
-
-/// The listing line of one fault, in the forms the workstation reads.
-QString ListingLine(const CompileMessage &message);

@@ -3,16 +3,15 @@
 #include "core/files/ansi_codec.h"
 #include "core/files/project_writer.h"
 #include "core/files/safe_file.h"
-#include "core/model/locale_format.h"
+#include "core/language/listing.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "core/model/run_process.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -22,13 +21,6 @@ namespace {
 
 const QString kCompilerCode = QStringLiteral("Act_File.CEX");
 const QString kCompilerListing = QStringLiteral("Act_File.LST");
-
-void replaceFirst(QString &text, QLatin1String what, const QString &with)
-{
-    const qsizetype at = text.indexOf(what);
-    if (at >= 0)
-        text.replace(at, what.size(), with);
-}
 
 QStringList textLines(const QByteArray &bytes)
 {
@@ -42,147 +34,11 @@ QStringList textLines(const QByteArray &bytes)
 
 } // namespace
 
-// --- error log ---
-
-QString ErrorLog::timeStamp(const QDateTime &now)
-{
-    return localefmt::shortDate(now.date()) + QLatin1Char(' ') + localefmt::longTime(now.time());
-}
-
-void ErrorLog::AddProgramMessage(const QString &text, const QDateTime &now)
-{
-    AddLogLine(timeStamp(now) + QStringLiteral(" >") + text);
-}
-
-QString UnexpectedErrorText(const QString &className, const QString &message)
-{
-    return QStringLiteral("Laufzeitfehler in Modul ") + QStringLiteral("Definitions")
-        + QLatin1Char(' ') + QStringLiteral("\r\n") + QStringLiteral(" Klasse:") + className
-        + QStringLiteral("->") + QStringLiteral("\r\n") + message;
-}
-
-QString WriteErrorLogFile(
-    const QString &folder, const ErrorLog &log, const QString &text, const QDateTime &now)
-{
-    QString stamp = ErrorLog::timeStamp(now);
-    stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
-    // A date written with slashes would name folders instead of one file.
-    stamp.replace(QLatin1Char('/'), QLatin1Char('_'));
-    stamp.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    const QString path
-        = QDir(folder).filePath(QStringLiteral("MsgError_") + stamp + QStringLiteral(".log"));
-    QString content;
-    const QStringList &lines = log.lines();
-    for (qsizetype i = qMax<qsizetype>(0, lines.size() - 5); i < lines.size(); ++i)
-        content += lines.at(i) + QStringLiteral("\r\n");
-    content += ErrorLog::timeStamp(now) + QStringLiteral(" >") + text + QStringLiteral("\r\n");
-    SafeFileWriter writer(path);
-    if (!writer.open() || !writer.write(ansi::encode(content)) || !writer.commit())
-        return QString();
-    return path;
-}
-
-void HandleUnexpectedError(Prompter &prompter, const ErrorLog &log, const QString &projectDir,
-    const QString &className, const QString &message)
-{
-    const QString text = UnexpectedErrorText(className, message);
-    prompter.error(text);
-    WriteErrorLogFile(projectDir, log, text);
-}
-
-// --- listing ---
-
-QString ListingField(const QString &line, const QString &key)
-{
-    const qsizetype at = line.indexOf(key);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + key.size();
-    const qsizetype end = line.indexOf(QLatin1Char(';'), from);
-    return end < 0 ? line.mid(from) : line.mid(from, end - from);
-}
-
-ListingLineForm ReadListingLine(const QString &line)
-{
-    ListingLineForm f;
-    f.asRead = line;
-    f.display = line;
-    replaceFirst(f.display, QLatin1String("OBJECT:"), QStringLiteral("Objekt:"));
-    replaceFirst(f.display, QLatin1String("ROW:"), QStringLiteral("Zeile :"));
-    replaceFirst(f.display, QLatin1String("TEXT:"), QStringLiteral("Text:"));
-    replaceFirst(f.display, QLatin1String("EXP:"), QStringLiteral("Text:"));
-
-    // Block errors, tested on the display form; 261, 262 and 265 drop the expression.
-    struct BlockRow
-    {
-        const char *codes[3];
-        const char16_t *text;
-        bool cut;
-    };
-    static const BlockRow blockRows[] = {
-        { { "ERROR:250" }, u"endewenn fehlt", false },
-        { { "ERROR:261" }, u"endewenn ohne zugehöriges wenn", true },
-        { { "ERROR:262", "ERROR:265" }, u"sonst ohne zugehöriges wenn", true },
-        { { "ERROR:251", "ERROR:266" }, u"endewenn ohne zugehöriges wenn", false },
-        { { "ERROR:252", "ERROR:263", "ERROR:264" }, u"dann fehlt in Wenn-Bedingung", false },
-    };
-    for (const BlockRow &row : blockRows) {
-        for (const char *code : row.codes) {
-            if (code && f.display.contains(QLatin1String(code))) {
-                f.description = QString::fromUtf16(row.text);
-                replaceFirst(f.display, QLatin1String("ERROR:"), QStringLiteral("Fehler "));
-                if (row.cut) {
-                    const qsizetype exp = f.asRead.indexOf(QLatin1String("EXP:"));
-                    if (exp >= 0)
-                        f.asRead.truncate(exp);
-                }
-                f.display += QStringLiteral(" - ") + f.description;
-                return f;
-            }
-        }
-    }
-    if (f.display.contains(QLatin1String("ERROR:999"))) {
-        f.description = QStringLiteral("Zuwenig Speicher");
-        replaceFirst(f.display, QLatin1String("ERROR:"), QStringLiteral("Fehler - "));
-        f.display += QStringLiteral(" - ") + f.description;
-        return f;
-    }
-
-    static const struct
-    {
-        const char *code;
-        const char16_t *text;
-    } rows[] = {
-        { "SYNTAX ERROR 100;", u"Fehlendes Hochkomma" },
-        { "ERROR 201;", u"Objektname nicht gefunden" },
-        { "ERROR:209;", u"Falscher Objekttyp" },
-        { "ERROR 240;", u"Unerwarteter Ausdruck" },
-        { "ERROR 225;", u"offene Klammer erwartet" },
-        { "ERROR 227;", u"Schliessende Klammer erwartet" },
-        { "ERROR 222;", u"Klammer zu fehlt" },
-        { "ERROR 220;", u"Fehler in Ausdruck" },
-        { "ERROR 221;", u"Fehlender Operator in Ausdruck" },
-        { "ERROR 230;", u"Konstante ist hier unzulässig" },
-        { "ERROR 216;", u"Komma erwartet" },
-        { "ERROR 256;", u"fehlerhafter Vergleichsoperator" },
-    };
-    for (const auto &row : rows) {
-        if (line.contains(QLatin1String(row.code))) {
-            f.description = QString::fromUtf16(row.text);
-            f.display += QStringLiteral(" - ") + f.description;
-            break;
-        }
-    }
-    return f;
-}
-
 // --- the workflow ---
 
 void CompileUi::wait(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitMs(ms, UserInput::HeldBack);
 }
 
 CompileSettings CompileSettingsOf(const TEinstData &settings)
@@ -233,15 +89,7 @@ void CompileWorkflow::runCompiler(const QString &workFile)
 
     // No time limit: the compiler ends on its own. The window keeps painting, but takes no
     // input until the compiler is done.
-    QEventLoop loop;
-    QObject::connect(&proc, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&proc, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            loop.quit();
-    });
-    proc.start();
-    if (proc.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    runProcess(proc, -1, UserInput::HeldBack);
 }
 
 bool CompileWorkflow::Compile(CompileMode mode)
@@ -322,7 +170,8 @@ bool CompileWorkflow::Compile(CompileMode mode)
     return true;
 }
 
-// 7. Every line goes to the error log; the first syntax error of a known object opens it.
+// 7. Every line goes to the error log. The first syntax error of a known object opens it,
+// once the whole listing is in the log: the faults after it are shown too.
 bool CompileWorkflow::readListing(const QString &path, bool &success)
 {
     QFile file(path);
@@ -330,13 +179,16 @@ bool CompileWorkflow::readListing(const QString &path, bool &success)
         return false;
     const QStringList lines = textLines(file.readAll());
     file.close();
+    TPSObj *located = nullptr;
+    TDefStart start;
+    qsizetype locatedLine = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const ListingLineForm form = ReadListingLine(line);
         m_log.AddLogLine(form.display);
         if (i == 0)
             success = line.trimmed() == QLatin1String("SUCCESS");
-        if (!line.startsWith(QLatin1String("SYNTAX ERROR")))
+        if (located || !line.startsWith(QLatin1String("SYNTAX ERROR")))
             continue;
         const QString object = ListingField(form.asRead, QStringLiteral("OBJECT:"));
         bool rowOk = false;
@@ -345,16 +197,14 @@ bool CompileWorkflow::readListing(const QString &path, bool &success)
             row = -1;
         const QString text = ListingField(form.asRead, QStringLiteral("TEXT:"));
         const QString exp = ListingField(form.asRead, QStringLiteral("EXP:"));
-        TPSObj *obj = nullptr;
         for (const auto &e : m_project.ObjList) {
             if (e.key.toUpper() == object) {
-                obj = e.rec.get();
+                located = e.rec.get();
                 break;
             }
         }
-        if (!obj)
+        if (!located)
             continue;
-        TDefStart start;
         start.Code = 2;
         start.Page = 1;
         start.GPos = quint16(row);
@@ -364,21 +214,12 @@ bool CompileWorkflow::readListing(const QString &path, bool &success)
         if (!exp.isEmpty())
             start.Msg
                 += QStringLiteral("- ") + QStringLiteral("Ausdruck") + QStringLiteral(": ") + exp;
-        m_located = LocatedError { obj->ObjNam, row, start.Msg };
-        m_ui.openObject(*obj, start);
-        return true;
+        m_located = LocatedError { located->ObjNam, row, start.Msg };
+        locatedLine = m_log.lines().size() - 1;
+    }
+    if (located) {
+        m_log.setLocatedLine(locatedLine);
+        m_ui.openObject(*located, start);
     }
     return true;
-}
-
-qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName)
-{
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString &line = lines.at(i);
-        if (line.startsWith(QLatin1String("SYNTAX ERROR"))
-            && ListingField(line, QStringLiteral("Objekt:")).compare(objName, Qt::CaseInsensitive)
-                == 0)
-            return i;
-    }
-    return lines.size() - 1;
 }

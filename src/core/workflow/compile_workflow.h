@@ -1,12 +1,11 @@
 #pragma once
 // Compiling from the workstation: writing the work file, running DYCompile, renaming its
-// output and turning its listing into messages, plus the error-log list those messages go
-// to. No widgets here: the windows take part through CompileUi, and the rules are tested
-// without them.
+// output and turning its listing into messages in the error-log list. No widgets here: the
+// windows take part through CompileUi, and the rules are tested without them.
 
 #include "core/model/def_start.h"
+#include "core/workflow/error_log.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -14,62 +13,8 @@
 #include <optional>
 
 class Project;
-class Prompter;
 struct TEinstData;
 struct TPSObj;
-
-/// The error-log list: listing lines and logged program messages, newest last. Not saved
-/// with the project; the status line shows its newest line.
-class ErrorLog
-{
-public:
-    void clear() { m_lines.clear(); }
-    void AddLogLine(const QString &line) { m_lines.append(line); }
-    /// Logs text as a program message: date and time, " >", the text.
-    void AddProgramMessage(
-        const QString &text, const QDateTime &now = QDateTime::currentDateTime());
-    const QStringList &lines() const { return m_lines; }
-    QString newest() const { return m_lines.isEmpty() ? QString() : m_lines.last(); }
-
-    /// Date and time in the locale's default short date and long time form.
-    static QString timeStamp(const QDateTime &now);
-
-private:
-    QStringList m_lines;
-};
-
-/// The text of an unexpected error: the module, the class at which it surfaced, the message.
-QString UnexpectedErrorText(const QString &className, const QString &message);
-
-/// Writes "MsgError_" + date and time (":" as "_") + ".log" into folder: the newest five
-/// lines of log, then the time-stamped text. Returns the file written, empty when it could
-/// not be created.
-QString WriteErrorLogFile(const QString &folder, const ErrorLog &log, const QString &text,
-    const QDateTime &now = QDateTime::currentDateTime());
-
-/// The top-level handler of unexpected errors: shows the text, then writes the log file
-/// into the project directory (silently skipped when that fails). The program goes on.
-void HandleUnexpectedError(Prompter &prompter, const ErrorLog &log, const QString &projectDir,
-    const QString &className, const QString &message);
-
-/// One listing line as the workstation reads it.
-struct ListingLineForm
-{
-    QString display; // what the error-log list shows
-    QString description; // German description of the error code, empty when none
-    QString asRead; // the line as read; cut before "EXP:" for some codes
-};
-
-/// Builds the display form of a listing line and finds its description.
-ListingLineForm ReadListingLine(const QString &line);
-
-/// The value of "KEY:" in a listing line, up to the next ";"; null when absent.
-QString ListingField(const QString &line, const QString &key);
-
-/// Index in lines of the listing line that located a syntax error in the object objName:
-/// the newest "SYNTAX ERROR" line whose "Objekt:" value is that name ignoring case, else
-/// the newest line; -1 for no lines.
-qsizetype LocatedErrorLine(const QStringList &lines, const QString &objName);
 
 /// What the compile workflow needs from the windows.
 class CompileUi

@@ -1,6 +1,6 @@
 #include "ui/shell/message_display_dialog.h"
 
-#include "core/workflow/compile_workflow.h"
+#include "core/workflow/error_log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/shell/msg_list_window.h"
 
-#include "core/workflow/compile_workflow.h"
+#include "core/workflow/error_log.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

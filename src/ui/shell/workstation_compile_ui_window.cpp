@@ -1,5 +1,6 @@
 #include "ui/shell/workstation_compile_ui_window.h"
 
+#include "core/language/listing.h"
 #include "core/model/records.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
@@ -25,5 +26,6 @@ void WorkstationCompileUi::showMessageList()
 void WorkstationCompileUi::openObject(TPSObj &obj, const TDefStart &)
 {
     m_messageList.ShowList();
-    m_messageList.selectLogLine(LocatedErrorLine(m_log.lines(), obj.ObjNam));
+    const qsizetype line = m_log.locatedLine();
+    m_messageList.selectLogLine(line >= 0 ? line : LocatedErrorLine(m_log.lines(), obj.ObjNam));
 }

@@ -2,6 +2,7 @@
 // outputs, the listing in the error log and the object opened at a syntax error.
 
 #include "core/files/ansi_codec.h"
+#include "core/language/listing.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
 #include "house_project.h"
@@ -285,6 +286,32 @@ private Q_SLOTS:
         QCOMPARE(m_ui.opened[0].first, u"Nacht"_qs);
         QCOMPARE(m_ui.opened[0].second.Msg,
             u"Syntaxfehler in Zeile: Temp einschalten - Falscher Objekttyp- Ausdruck: Temp"_qs);
+    }
+
+    // A located syntax error opens its object, but the error log still gets every line of
+    // the listing: the faults after it and those without an object too.
+    void everyListingLineIsLogged()
+    {
+        Project p;
+        prepare(p);
+        p.ObjList.find(u"Nacht"_qs)->AnwList
+            = { house::manual(u"Lampe9 einschalten"_qs), house::manual(u"Temp einschalten"_qs) };
+        p.AnwSimList << u"Täglich;19:00:00;;Stehlampe;an;00:30:00;"_qs;
+        p.ProjectData.SabotageMacro = u"Sabotage"_qs;
+        CompileWorkflow flow(p, m_log, m_ui, settings());
+        QVERIFY(!flow.Compile(CompileMode::Run));
+        QCOMPARE(m_log.lines(),
+            QStringList({ u"Ausführungscode nicht erstellt: 4 Fehler"_qs,
+                u"SYNTAX ERROR;ERROR 201;Objekt:NACHT;Zeile :1;Text:Lampe9 einschalten;Text:Lampe9; - Objektname nicht gefunden"_qs,
+                u"SYNTAX ERROR;ERROR:209;Objekt:NACHT;Zeile :2;Text:Temp einschalten;Text:Temp; - Falscher Objekttyp"_qs,
+                u"ERROR 201;Text:Täglich,19:00:00,,Stehlampe,an,00:30:00,;Text:Stehlampe; - Objektname nicht gefunden"_qs,
+                u"ERROR 201;Text:SM=Sabotage;Text:Sabotage; - Objektname nicht gefunden"_qs }));
+        // The first located error opens its object, as before.
+        QCOMPARE(m_ui.opened.size(), 1);
+        QCOMPARE(m_ui.opened[0].first, u"Nacht"_qs);
+        QCOMPARE(int(m_ui.opened[0].second.GPos), 1);
+        QCOMPARE(flow.located()->row, 1);
+        QCOMPARE(m_ui.messageLists, 0);
     }
 
     void faultsWithoutRowShowTheMessageList()

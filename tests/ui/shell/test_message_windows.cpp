@@ -1,6 +1,7 @@
 // The message display, the wait window, the message list window and the workstation's
 // compile UI on the real widgets.
 
+#include "core/language/listing.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
 #include "house_project.h"
@@ -328,8 +329,9 @@ private Q_SLOTS:
         house::build(p);
         p.setPrompter(&prompter);
         p.FileName = dir.filePath(u"Haus.SPG"_qs);
-        p.ObjList.find(u"Nacht"_qs)->AnwList
-            = { house::menu(u"Lampe einschalten"_qs), house::manual(u"Lampe9 einschalten"_qs) };
+        // Two faults of one object: the list marks the one that opened it.
+        p.ObjList.find(u"Nacht"_qs)->AnwList = { house::menu(u"Lampe einschalten"_qs),
+            house::manual(u"Lampe9 einschalten"_qs), house::manual(u"Temp einschalten"_qs) };
 
         QMainWindow main;
         main.show();
