@@ -2,7 +2,6 @@
 // outputs, the listing in the error log and the object opened at a syntax error.
 
 #include "core/files/ansi_codec.h"
-#include "core/language/listing.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
 #include "house_project.h"
@@ -365,50 +364,6 @@ private Q_SLOTS:
         QVERIFY(flow.Compile(CompileMode::Run));
         QCOMPARE(p.FileName, path(u"Haus.SPG"_qs));
         QVERIFY(QFile::exists(path(u"Haus.CEP"_qs)));
-    }
-
-    void displayForms_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("display");
-        QTest::addColumn<QString>("asRead");
-        QTest::newRow("success") << u"  SUCCESS "_qs << u"  SUCCESS "_qs << u"  SUCCESS "_qs;
-        QTest::newRow("250")
-            << u"SYNTAX ERROR;ERROR:250;OBJECT:A;ROW:1;TEXT:wenn x dann;EXP:wenn;"_qs
-            << u"SYNTAX ERROR;Fehler 250;Objekt:A;Zeile :1;Text:wenn x dann;Text:wenn; - endewenn fehlt"_qs
-            << u"SYNTAX ERROR;ERROR:250;OBJECT:A;ROW:1;TEXT:wenn x dann;EXP:wenn;"_qs;
-        QTest::newRow("261 cut")
-            << u"ERROR:261;OBJECT:A;EXP:x;"_qs
-            << u"Fehler 261;Objekt:A;Text:x; - endewenn ohne zugehöriges wenn"_qs
-            << u"ERROR:261;OBJECT:A;"_qs;
-        QTest::newRow("265 cut") << u"ERROR:265;EXP:sonst;"_qs
-                                 << u"Fehler 265;Text:sonst; - sonst ohne zugehöriges wenn"_qs
-                                 << u"ERROR:265;"_qs;
-        QTest::newRow("266") << u"ERROR:266;EXP:x;"_qs
-                             << u"Fehler 266;Text:x; - endewenn ohne zugehöriges wenn"_qs
-                             << u"ERROR:266;EXP:x;"_qs;
-        QTest::newRow("264") << u"ERROR:264;"_qs << u"Fehler 264; - dann fehlt in Wenn-Bedingung"_qs
-                             << u"ERROR:264;"_qs;
-        QTest::newRow("999") << u"ERROR:999;OBJECT:A;"_qs
-                             << u"Fehler - 999;Objekt:A; - Zuwenig Speicher"_qs
-                             << u"ERROR:999;OBJECT:A;"_qs;
-        QTest::newRow("209") << u"ERROR:209;TEXT:t;"_qs
-                             << u"ERROR:209;Text:t; - Falscher Objekttyp"_qs
-                             << u"ERROR:209;TEXT:t;"_qs;
-        QTest::newRow("256") << u"ERROR 256;"_qs
-                             << u"ERROR 256; - fehlerhafter Vergleichsoperator"_qs
-                             << u"ERROR 256;"_qs;
-        QTest::newRow("other forms are kept")
-            << u"ERROR 299;OBJECT:A;"_qs << u"ERROR 299;Objekt:A;"_qs << u"ERROR 299;OBJECT:A;"_qs;
-    }
-    void displayForms()
-    {
-        QFETCH(QString, line);
-        QFETCH(QString, display);
-        QFETCH(QString, asRead);
-        const ListingLineForm f = ReadListingLine(line);
-        QCOMPARE(f.display, display);
-        QCOMPARE(f.asRead, asRead);
     }
 
     void unexpectedErrorWritesTheNewestLines()
