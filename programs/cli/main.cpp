@@ -6,6 +6,8 @@
 #include "core/files/ansi_codec.h"
 #include "core/files/definition_files.h"
 #include "core/files/line_coding.h"
+#include "core/files/project_diff.h"
+#include "core/files/project_dump.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
 #include "core/files/safe_file.h"
@@ -40,6 +42,8 @@ int usage()
     err(QStringLiteral("Aufruf: domovia-cli decode DATEI\n"
                        "       domovia-cli check DATEI\n"
                        "       domovia-cli roundtrip EIN AUS\n"
+                       "       domovia-cli dump DATEI\n"
+                       "       domovia-cli diff ALT NEU\n"
                        "       domovia-cli generate --objects N [--seed S] AUS\n"
                        "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM\n"
                        "       domovia-cli compile DATEI\n"
@@ -49,11 +53,11 @@ int usage()
 }
 
 // The tool ends right after its one job; freeing a project of 100 000 objects record by
-// record would only cost time, so the project stays reachable until the process ends.
-Project &freshProject()
+// record would only cost time, so the projects stay reachable until the process ends.
+Project &freshProject(int which = 0)
 {
-    static Project *const project = new Project;
-    return *project;
+    static Project *const projects[2] = { new Project, new Project };
+    return *projects[which];
 }
 
 void prepare(Project &project, ScriptedPrompter &prompter)
@@ -135,6 +139,50 @@ int generate(const QStringList &args)
     for (const QString &t : prompter.texts())
         out(t);
     return ok ? 0 : 1;
+}
+
+// Reads a project for dump and diff; a file that cannot be read is reported on standard
+// error with the reader's messages. Warnings of a file that was read (a wrong checksum) go
+// there too, the data are still shown.
+bool readForDump(Project &project, const QString &path)
+{
+    ScriptedPrompter prompter;
+    prepare(project, prompter);
+    const bool read = ReadProject(project, path);
+    project.setPrompter(nullptr);
+    if (!read) {
+        QString why = prompter.texts().join(QStringLiteral("; "));
+        if (why.isEmpty())
+            why = QStringLiteral("kein Projekt");
+        err(QStringLiteral("Datei %1 kann nicht gelesen werden: %2").arg(path, why));
+        return false;
+    }
+    for (const QString &t : prompter.texts())
+        err(QStringLiteral("%1: %2").arg(path, t));
+    return true;
+}
+
+int dump(const QString &path)
+{
+    Project &project = freshProject();
+    if (!readForDump(project, path))
+        return 2;
+    const QByteArray utf8 = DumpProject(project).toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    return 0;
+}
+
+// Exit 0 when both dump the same, 1 when they differ, 2 when one cannot be read.
+int diff(const QString &before, const QString &after)
+{
+    Project &a = freshProject(0);
+    Project &b = freshProject(1);
+    if (!readForDump(a, before) || !readForDump(b, after))
+        return 2;
+    const QStringList lines = DiffProjects(a, b);
+    for (const QString &l : lines)
+        out(l);
+    return lines.isEmpty() ? 0 : 1;
 }
 
 // Codes a readable source table into a definition file: one row per line, "#" lines and
@@ -227,6 +275,10 @@ int main(int argc, char *argv[])
         return check(args[1]);
     if (cmd == QLatin1String("roundtrip") && args.size() == 3)
         return roundtrip(args[1], args[2]);
+    if (cmd == QLatin1String("dump") && args.size() == 2)
+        return dump(args[1]);
+    if (cmd == QLatin1String("diff") && args.size() == 3)
+        return diff(args[1], args[2]);
     if (cmd == QLatin1String("generate"))
         return generate(args.mid(1));
     if (cmd == QLatin1String("hm-devices") && args.size() == 3)

@@ -1,11 +1,15 @@
 // Project files as installations have them on disk, loaded and saved again: the decoded
-// result must match the reviewed golden file line for line. DOMOVIA_UPDATE_GOLDEN=1 writes
-// the golden files anew (review the diff before committing it).
+// result must match the reviewed golden file line for line; the readable dump of what was
+// loaded must match its golden file too. DOMOVIA_UPDATE_GOLDEN=1 writes the golden files
+// anew (review the diff before committing it).
 
+#include "core/files/project_dump.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "golden.h"
+#include "house_project.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -39,6 +43,38 @@ private Q_SLOTS:
         for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << f;
     }
+    void dump_data() { loadAndSave_data(); }
+    void dump()
+    {
+        QFETCH(QString, input);
+        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        ScriptedPrompter prompter;
+        Project p;
+        p.setPrompter(&prompter);
+        QVERIFY(ReadProject(p, fixtures.filePath(input)));
+        QVERIFY(golden::matches(
+            DumpProject(p), fixtures.filePath(input.chopped(4) + QStringLiteral("-dump.txt"))));
+    }
+
+    // The compiler tests' house with every statement form, saved and loaded as a user would.
+    void houseDump()
+    {
+        ScriptedPrompter prompter;
+        Project house;
+        house.setPrompter(&prompter);
+        house::build(house);
+        house::addEveryFormMacro(house);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Haus.SPG"));
+        QVERIFY(WriteProject(house, file, WriteMode::Direct));
+        Project loaded;
+        loaded.setPrompter(&prompter);
+        QVERIFY(ReadProject(loaded, file));
+        QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
+        QVERIFY(golden::matches(DumpProject(loaded),
+            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("house-dump.txt"))));
+    }
+
     void loadAndSave()
     {
         QFETCH(QString, input);

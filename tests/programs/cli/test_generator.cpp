@@ -1,7 +1,11 @@
+#include "../../core/files/golden.h"
+#include "core/files/project_dump.h"
 #include "core/model/project.h"
 #include "core/model/state_strings.h"
 #include "generator.h"
 #include "test_support.h"
+
+#include <QDir>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -12,48 +16,6 @@ namespace {
 const QChar kMenu(0x1C);
 const QChar kGenerated(0x17);
 const QChar kSection(0x19);
-
-// Everything the generator decides, as text, so two houses can be compared as a whole.
-QStringList fingerprint(const Project &p)
-{
-    QStringList out;
-    for (const auto &e : p.ObjList) {
-        const TPSObj &o = *e.rec;
-        out << QStringList { e.key, o.ObjNam, o.ObjDescr, o.ObjTyp, QString(o.ObjArt),
-            QString::number(o.OrdNo), o.TypInfo, o.TypInfoB, o.StartVal, o.SysVars,
-            QString::number(o.HdwTyp), QString::number(o.ExecEvent), QString::number(o.maxVal),
-            QString::number(o.Used + 2 * o.History + 4 * o.DoBeep) }
-                   .join(u'|');
-        out << o.AnwList << o.VarList << o.Groups << o.Note;
-        if (o.TimeTabList)
-            out << *o.TimeTabList;
-        for (const TPlan &plan : o.Plan)
-            out << QStringLiteral("plan %1 %2 %3").arg(plan.Name).arg(plan.Left).arg(plan.Top);
-        for (const TVisuForm &form : o.VisuForm)
-            out << QStringLiteral("visu %1 %2 %3")
-                       .arg(form.VisuName, QString(form.VisuType), form.FontVal.Name);
-    }
-    for (const auto &e : p.ModulList) {
-        const TPSModul &m = *e.rec;
-        out << QStringList { m.Name, m.ModTyp, m.AdrS, m.SerNo, m.HdwInterf,
-            QString::number(m.CntDev) }
-                   .join(u'|');
-        for (const TDevice *d : m.DeviceList)
-            out << d->DevNam + u'>' + (d->ObjP ? d->ObjP->ObjNam : QString()) + u'@' + d->AdrS;
-    }
-    for (const auto &e : p.ViewList) {
-        out << e.key + u'|' + e.rec->BitmapNam + u'|' + QString::number(e.rec->ObjCnt);
-        if (e.rec->ListInfoViewP)
-            out << e.rec->ListInfoViewP->ObjectList;
-    }
-    for (const auto &e : p.UserList)
-        out << e.key + u'|' + e.rec->Passw + u'|' + e.rec->Views;
-    for (const auto &e : p.PicDefList)
-        out << e.rec->s;
-    out << p.AnwSimList << p.MakroTimeList << p.GroupList << p.DebugList;
-    out << p.ProjectData.SabotageMacro << p.ProjectData.MainSwitchHeating;
-    return out;
-}
 
 bool isClockTime(const QString &text)
 {
@@ -97,14 +59,23 @@ private slots:
         GenerateProject(a, 600, 42);
         GenerateProject(b, 600, 42);
         GenerateProject(c, 600, 43);
-        const QStringList fa = fingerprint(a);
-        QVERIFY(fa.size() > 2000);
-        QCOMPARE(fingerprint(b), fa);
-        QVERIFY(fingerprint(c) != fa);
+        const QString fa = DumpProject(a);
+        QVERIFY(fa.count(QLatin1Char('\n')) > 2000);
+        QCOMPARE(DumpProject(b), fa);
+        QVERIFY(DumpProject(c) != fa);
 
         // Generating again into a used project gives the same house, not a mixture.
         GenerateProject(c, 600, 42);
-        QCOMPARE(fingerprint(c), fa);
+        QCOMPARE(DumpProject(c), fa);
+    }
+
+    // A small house in full: the same on every machine and with every standard library.
+    void smallHouseAsGolden()
+    {
+        Project p;
+        GenerateProject(p, 40, 7);
+        QVERIFY(golden::matches(DumpProject(p),
+            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("house-40-7-dump.txt"))));
     }
 
     void countsAndBindings_data()
