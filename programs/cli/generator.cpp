@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include "core/language/statement_builders.h"
+#include "core/language/statement_language.h"
 #include "core/model/project.h"
 #include "core/model/records.h"
 #include "core/model/state_strings.h"
@@ -219,10 +221,6 @@ const ModuleType kModuleTypes[] = {
 };
 
 const QString kTimeTableVar = QStringLiteral("Zeittabelle&4&1&0&1&");
-const QChar kMenu(0x1C);
-const QChar kGenerated(0x17);
-const QChar kSection(0x19);
-const QChar kBel(0x07);
 
 QString u8(const char *s)
 {
@@ -239,15 +237,21 @@ QString clockTime(int h, int m, int s = 0)
     return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
 }
 
-QString menuLine(int depth, const QString &text)
+// A statement as the macro editor stores it: marker, menu kind, two blanks per open block.
+QString menuLine(int depth, const QString &statement)
 {
     QString line;
-    line.reserve(2 + depth * 2 + text.size());
-    line += QLatin1Char('-');
-    line += kMenu;
+    line.reserve(2 + depth * 2 + statement.size());
+    line += stmt::kLive;
+    line += stmt::kMenu;
     line += QString(depth * 2, QLatin1Char(' '));
-    line += text;
+    line += statement;
     return line;
+}
+
+QString indented(const QString &statement)
+{
+    return QStringLiteral("  ") + statement;
 }
 
 class HouseGenerator
@@ -340,7 +344,7 @@ private:
         clock->HdwKind = 0;
         clock->ExecTime = 32;
         clock->InternObj = 130;
-        clock->AnwList << QStringLiteral("-Uhr:=UHRZEIT");
+        clock->AnwList << ManualLineToStored(BuildAssignment(clock->ObjNam, u8("UHRZEIT")));
 
         TPSObj *presence = newObject(QStringLiteral("Anwesenheitssimulation"));
         presence->ObjTyp = m_texts[Schalter].name;
@@ -717,21 +721,20 @@ private:
         QString text = comparison();
         if (m_dice.chance(20))
             text += u8(m_dice.chance(50) ? " und " : " oder ") + comparison();
-        return u8("wenn ") + text + u8(" dann");
+        return BuildCondition(text);
     }
 
-    QString duration(bool afterFuer)
+    // A duration as the time input holds it; the builders say it in seconds, minutes or as
+    // the time itself.
+    QString duration()
     {
         switch (m_dice.below(4)) {
         case 0:
-            return QString::number(m_dice.between(5, 59)) + u8(" Sekunden");
+            return clockTime(0, 0, m_dice.between(5, 59));
         case 1:
-            return QString::number(m_dice.between(1, 59)) + u8(" Minuten");
-        default: {
-            const QString t
-                = clockTime(m_dice.below(2), m_dice.between(1, 59), m_dice.between(1, 11) * 5);
-            return afterFuer ? QStringLiteral("\"") + t + QLatin1Char('"') : t;
-        }
+            return clockTime(0, m_dice.between(1, 59), 0);
+        default:
+            return clockTime(m_dice.below(2), m_dice.between(1, 59), m_dice.between(1, 11) * 5);
         }
     }
 
@@ -740,71 +743,69 @@ private:
         switch (m_dice.below(13)) {
         case 0:
             if (TPSObj *o = anySwitchable())
-                return o->ObjNam + u8(" einschalten");
+                return BuildSwitchOn(o->ObjNam);
             break;
         case 1:
             if (TPSObj *o = anySwitchable())
-                return o->ObjNam + u8(" ausschalten");
+                return BuildSwitchOff(o->ObjNam);
             break;
         case 2:
             if (TPSObj *o = anySwitchable())
-                return o->ObjNam + u8(" umschalten");
+                return BuildToggle(o->ObjNam);
             break;
         case 3:
             if (TPSObj *o = anySwitchable())
-                return o->ObjNam + u8(" einschalten für ") + duration(true);
+                return BuildSwitchOn(o->ObjNam, duration());
             break;
         case 4:
             if (TPSObj *o = any(Rolllade))
-                return o->ObjNam + (m_dice.chance(50) ? u8(" öffnen") : u8(" schliessen"));
+                return m_dice.chance(50) ? BuildOpen(o->ObjNam) : BuildClose(o->ObjNam);
             break;
         case 5:
             if (TPSObj *o = any(Rolllade)) {
                 static const char *const states[] = { "viertel", "halb", "dreiviertel" };
-                return o->ObjNam + u8(" fahren auf \"") + u8(states[m_dice.below(3)])
-                    + QLatin1Char('"');
+                return BuildDriveTo(o->ObjNam, u8(states[m_dice.below(3)]));
             }
             break;
         case 6:
             if (TPSObj *o = any(Dimmer))
-                return o->ObjNam + u8(" setzen auf ")
-                    + QString::number(m_dice.below(int(o->maxVal) + 1));
+                return BuildSetNumber(o->ObjNam, QString::number(m_dice.below(int(o->maxVal) + 1)));
             break;
         case 7:
             if (TPSObj *o = any(Zeichen))
-                return o->ObjNam + u8(" setzen auf \"Gute Nacht") + kBel + u8("Alle Türen zu\"");
+                return BuildSetText(o->ObjNam, { u8("Gute Nacht"), u8("Alle Türen zu") });
             if (TPSObj *o = any(Licht))
-                return o->ObjNam + u8(" setzen auf \"an\"");
+                return BuildSetState(o->ObjNam, u8("an"));
             break;
         case 8:
-            return u8("warte ") + duration(false);
+            return BuildWait(duration());
         case 9:
             if (TPSObj *o = any(Makro); o && o != self)
-                return u8(m_dice.chance(60) ? "Makro aufrufen " : "Makro starten ") + o->ObjNam;
+                return m_dice.chance(60) ? BuildCallMacro(o->ObjNam) : BuildStartMacro(o->ObjNam);
             break;
         case 10: {
             TPSObj *a = any(Licht);
             TPSObj *b = any(Licht);
             if (a && b && a != b)
-                return a->ObjNam + u8(" gleich wie  ") + b->ObjNam;
+                return BuildSameAs(a->ObjNam, b->ObjNam);
             break;
         }
         case 11:
             if (TPSObj *o = any(Zahl))
-                return o->ObjNam + u8(" setzen auf ") + QString::number(m_dice.below(100));
+                return BuildSetNumber(o->ObjNam, QString::number(m_dice.below(100)));
             break;
         default:
             switch (m_dice.below(3)) {
             case 0:
-                return u8("Wave-Datei abspielen (\"C:\\Sounds\\Gong.wav\")");
+                return BuildPlayWave(u8("C:\\Sounds\\Gong.wav"));
             case 1:
-                return u8("Starte Windows-Programm (\"C:\\Programme\\Kamera\\Kamera.exe\")");
+                return BuildStartProgram(u8("C:\\Programme\\Kamera\\Kamera.exe"));
             default:
-                return u8("e-mail senden (\"haus@example.de,Meldung vom Haus") + kBel
-                    + u8("Bitte prüfen\")");
+                return BuildSendMail(
+                    u8("haus@example.de"), { u8("Meldung vom Haus"), u8("Bitte prüfen") });
             }
         }
-        return u8("warte ") + duration(false);
+        return BuildWait(duration());
     }
 
     void appendBlock(QStringList &out, int depth, const TPSObj *self)
@@ -812,10 +813,10 @@ private:
         out << menuLine(depth, condition());
         appendBody(out, depth + 1, self);
         if (m_dice.chance(35)) {
-            out << menuLine(depth, u8("sonst"));
+            out << menuLine(depth, BuildOtherwise());
             appendBody(out, depth + 1, self);
         }
-        out << menuLine(depth, u8("wenn-Block-Ende"));
+        out << menuLine(depth, BuildBlockEnd());
     }
 
     void appendBody(QStringList &out, int depth, const TPSObj *self)
@@ -832,14 +833,14 @@ private:
 
     void appendAlarmBlock(QStringList &out, const TPSObj &self)
     {
-        out << menuLine(0, u8("wenn ") + self.ObjNam + u8(" ist gleich \"Alarm\" dann"));
-        out << menuLine(1, u8("Wave-Datei abspielen (\"C:\\Sounds\\Alarm.wav\")"));
+        out << menuLine(0, BuildCondition(self.ObjNam + u8(" ist gleich \"Alarm\"")));
+        out << menuLine(1, BuildPlayWave(u8("C:\\Sounds\\Alarm.wav")));
         out << menuLine(1,
-            u8("e-mail senden (\"haus@example.de,Alarm: ") + self.ObjDescr + kBel
-                + u8("Bitte sofort prüfen\")"));
+            BuildSendMail(u8("haus@example.de"),
+                { u8("Alarm: ") + self.ObjDescr, u8("Bitte sofort prüfen") }));
         if (TPSObj *macro = any(Makro))
-            out << menuLine(1, u8("Makro aufrufen ") + macro->ObjNam);
-        out << menuLine(0, u8("wenn-Block-Ende"));
+            out << menuLine(1, BuildCallMacro(macro->ObjNam));
+        out << menuLine(0, BuildBlockEnd());
     }
 
     static QString bound(int whole, bool half)
@@ -855,14 +856,11 @@ private:
             const QString lo = bound(low, false);
             const int high = low + m_dice.between(2, 6);
             const QString hi = bound(high, m_dice.chance(40));
-            out << QStringLiteral("-") + kMenu + kSection + u8("SA;VW:") + lo + u8(";BW:") + hi;
-            out << QStringLiteral("-") + kGenerated + u8("WENN ") + self.ObjNam + u8(" ZWISCHEN ")
-                    + lo + u8(" UND ") + hi + u8(" DANN");
-            const int statements = m_dice.between(1, 2);
-            for (int i = 0; i < statements; ++i)
-                out << menuLine(0, action(&self));
-            out << QStringLiteral("-") + kGenerated + u8("ENDEWENN");
-            out << QStringLiteral("-") + kMenu + kSection + QLatin1Char('E');
+            const int count = m_dice.between(1, 2);
+            QStringList statements;
+            for (int i = 0; i < count; ++i)
+                statements << action(&self);
+            out << BuildRangeSection(self.ObjNam, lo, hi, statements);
             low = high + 1;
         }
     }
@@ -872,14 +870,18 @@ private:
         const TPSObj *light = anySwitchable();
         const TPSObj *text = any(Zeichen);
         const QString lightName = light ? light->ObjNam : self.ObjNam;
-        out << u8("-wenn Uhrzeit groesser \"") + clockTime(m_dice.between(17, 22), 0)
-                + u8("\" dann");
-        out << u8("-  ") + lightName + u8(" einschalten");
+        // Typed by hand: the manual language closes its block with "endewenn".
+        QStringList typed;
+        typed << BuildCondition(
+            u8("Uhrzeit groesser \"") + clockTime(m_dice.between(17, 22), 0) + QLatin1Char('"'));
+        typed << indented(BuildSwitchOn(lightName));
         if (text)
-            out << u8("-  ") + text->ObjNam + u8(":=\"Abend; Licht an\"");
-        out << u8("-sonst");
-        out << u8("-  ") + lightName + u8(" ausschalten");
-        out << u8("-endewenn");
+            typed << indented(BuildAssignment(text->ObjNam, u8("\"Abend; Licht an\"")));
+        typed << BuildOtherwise();
+        typed << indented(BuildSwitchOff(lightName));
+        typed << u8("endewenn");
+        for (const QString &line : typed)
+            out << ManualLineToStored(line);
     }
 
     void fillProgram(TPSObj &obj)
@@ -904,11 +906,11 @@ private:
         }
         case Taster:
             if (TPSObj *macro = any(Makro); macro && m_dice.chance(50)) {
-                lines << menuLine(0, u8("Makro aufrufen ") + macro->ObjNam);
+                lines << menuLine(0, BuildCallMacro(macro->ObjNam));
             } else if (TPSObj *light = any(Licht); light && m_dice.chance(50)) {
-                lines << menuLine(0, u8("wenn ") + obj.ObjNam + u8(" eingeschaltet dann"));
-                lines << menuLine(1, light->ObjNam + u8(" umschalten"));
-                lines << menuLine(0, u8("wenn-Block-Ende"));
+                lines << menuLine(0, BuildCondition(obj.ObjNam + u8(" eingeschaltet")));
+                lines << menuLine(1, BuildToggle(light->ObjNam));
+                lines << menuLine(0, BuildBlockEnd());
             }
             break;
         case Licht:
@@ -919,9 +921,9 @@ private:
             break;
         case TuerFenster:
             if (m_dice.chance(25)) {
-                lines << menuLine(0, u8("wenn ") + obj.ObjNam + u8(" ist gleich \"offen\" dann"));
+                lines << menuLine(0, BuildCondition(obj.ObjNam + u8(" ist gleich \"offen\"")));
                 appendBody(lines, 1, &obj);
-                lines << menuLine(0, u8("wenn-Block-Ende"));
+                lines << menuLine(0, BuildBlockEnd());
             }
             break;
         case ASensor:
@@ -932,10 +934,10 @@ private:
         case SSensor:
             if (TPSObj *light = any(Licht); light && m_dice.chance(40)) {
                 lines << menuLine(0,
-                    u8("wenn ") + obj.ObjNam
-                        + u8(" eingeschaltet und Uhrzeit groesser Sonnenuntergang dann"));
-                lines << menuLine(1, light->ObjNam + u8(" einschalten für ") + duration(true));
-                lines << menuLine(0, u8("wenn-Block-Ende"));
+                    BuildCondition(
+                        obj.ObjNam + u8(" eingeschaltet und Uhrzeit groesser Sonnenuntergang")));
+                lines << menuLine(1, BuildSwitchOn(light->ObjNam, duration()));
+                lines << menuLine(0, BuildBlockEnd());
             }
             break;
         case TempSensor:
@@ -945,7 +947,7 @@ private:
             break;
         case Zeichen:
             if (TPSObj *temp = any(TempSensor); temp && m_dice.chance(30))
-                lines << menuLine(0, obj.ObjNam + u8(":=") + temp->ObjNam);
+                lines << menuLine(0, BuildAssignment(obj.ObjNam, temp->ObjNam));
             break;
         case Zahl:
             if (m_dice.chance(10))

@@ -24,8 +24,7 @@ QString label(const DumpField &f)
 
 bool sameField(const DumpField &a, const DumpField &b)
 {
-    return a.path == b.path && a.isList == b.isList && a.value == b.value
-        && a.entries == b.entries;
+    return a.path == b.path && a.isList == b.isList && a.value == b.value && a.entries == b.entries;
 }
 
 bool sameFields(const DumpBlock &a, const DumpBlock &b)
@@ -108,8 +107,7 @@ void diffList(QStringList &out, const QString &prefix, const QString &name, cons
             out << line + QString::number(come[c] + 1) + QStringLiteral(": ") + a[gone[c]]
                     + QStringLiteral(" -> ") + b[come[c]];
         for (size_t c = changed; c < gone.size(); ++c)
-            out << line + QString::number(gone[c] + 1) + QStringLiteral(" entfernt: ")
-                    + a[gone[c]];
+            out << line + QString::number(gone[c] + 1) + QStringLiteral(" entfernt: ") + a[gone[c]];
         for (size_t c = changed; c < come.size(); ++c)
             out << line + QString::number(come[c] + 1) + QStringLiteral(" hinzugefügt: ")
                     + b[come[c]];

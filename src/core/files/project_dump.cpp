@@ -23,7 +23,10 @@ struct AnyValue
 
 template <typename T, std::size_t... I> constexpr bool bracesFit(std::index_sequence<I...>)
 {
-    return requires { T { (void(I), AnyValue {})... }; };
+    return requires
+    {
+        T { (void(I), AnyValue {})... };
+    };
 }
 
 template <typename T, std::size_t N = 0> constexpr std::size_t memberCount()
@@ -73,7 +76,10 @@ public:
     {
     }
 
-    Emitter group(const QString &name) const { return Emitter(m_out, m_prefix + QStringList { name }); }
+    Emitter group(const QString &name) const
+    {
+        return Emitter(m_out, m_prefix + QStringList { name });
+    }
 
     void shown(const QString &key, const QString &text, bool isCount = false)
     {
@@ -97,8 +103,7 @@ public:
     void value(const QString &key, QChar c) { shown(key, DumpQuoted(QString(c))); }
     void value(const QString &key, bool b) { shown(key, yesNo(b)); }
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    void value(const QString &key, I v)
+    requires(!std::same_as<I, bool>) void value(const QString &key, I v)
     {
         shown(key, QString::number(v));
     }
@@ -138,9 +143,18 @@ public:
         }
     }
     // References show the name of the record they point to.
-    void value(const QString &key, const TPSObj *o) { shown(key, o ? DumpQuoted(o->ObjNam) : kNone); }
-    void value(const QString &key, const TDevice *d) { shown(key, d ? DumpQuoted(d->DevNam) : kNone); }
-    void value(const QString &key, const TPSModul *m) { shown(key, m ? DumpQuoted(m->Name) : kNone); }
+    void value(const QString &key, const TPSObj *o)
+    {
+        shown(key, o ? DumpQuoted(o->ObjNam) : kNone);
+    }
+    void value(const QString &key, const TDevice *d)
+    {
+        shown(key, d ? DumpQuoted(d->DevNam) : kNone);
+    }
+    void value(const QString &key, const TPSModul *m)
+    {
+        shown(key, m ? DumpQuoted(m->Name) : kNone);
+    }
     void value(const QString &key, const QList<TDevice *> &channels)
     {
         QStringList entries;
@@ -215,7 +229,8 @@ template <auto M> constexpr Row<typename MemberOf<decltype(M)>::Record> row(cons
     return { key, &emitMember<M> };
 }
 
-template <auto M> void emitNothing(Emitter &, const QString &, const typename MemberOf<decltype(M)>::Record &)
+template <auto M>
+void emitNothing(Emitter &, const QString &, const typename MemberOf<decltype(M)>::Record &)
 {
 }
 
@@ -556,8 +571,7 @@ template <typename R> void dumpRecord(Emitter &e, const R &rec)
         r.put(e, u16(r.key), rec);
 }
 
-template <typename R>
-DumpBlock recordBlock(const char16_t *kind, const QString &name, const R &rec)
+template <typename R> DumpBlock recordBlock(const char16_t *kind, const QString &name, const R &rec)
 {
     DumpBlock b;
     b.kind = u16(kind);

@@ -75,7 +75,8 @@ private slots:
         Project p;
         GenerateProject(p, 40, 7);
         QVERIFY(golden::matches(DumpProject(p),
-            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("house-40-7-dump.txt"))));
+            QDir(QStringLiteral(DOMOVIA_FIXTURES))
+                .filePath(QStringLiteral("house-40-7-dump.txt"))));
     }
 
     void countsAndBindings_data()
