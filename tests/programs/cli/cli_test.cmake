@@ -1,4 +1,4 @@
-# The command-line tool as a user runs it: generate, check, round trip, decode.
+# The command-line tool as a user runs it: generate, check, round trip, decode, dump, diff.
 # A generated project that is loaded and saved again must give the same file, apart from
 # the header's random characters, the time stamp of "VER=", the checksum, and the lines the
 # writer takes from the workstation rather than from the project (its radio interfaces and
@@ -12,6 +12,7 @@ function(run expected_code)
         message(FATAL_ERROR "${ARGN}\nexit ${code}, expected ${expected_code}\n${out}\n${err}")
     endif()
     set(LAST_OUT "${out}" PARENT_SCOPE)
+    set(LAST_ERR "${err}" PARENT_SCOPE)
 endfunction()
 
 run(0 ${CLI} generate --objects 400 --seed 7 ${WORK}/gen.SPG)
@@ -55,7 +56,36 @@ if(NOT first STREQUAL third)
     message(FATAL_ERROR "generate is not deterministic")
 endif()
 
+# The readable dump: a project and its round trip dump the same; the fixture house dumps as
+# its reviewed golden file; a copy with one renamed object and one changed time-table row
+# differs in exactly these two lines.
+run(0 ${CLI} diff ${WORK}/gen.SPG ${WORK}/again.SPG)
+if(NOT LAST_OUT STREQUAL "")
+    message(FATAL_ERROR "diff of a project and its round trip: ${LAST_OUT}")
+endif()
+set(FIXTURES ${CMAKE_CURRENT_LIST_DIR}/../../core/files/fixtures)
+run(0 ${CLI} dump ${FIXTURES}/haus_alt.SPG)
+file(READ ${FIXTURES}/haus_alt-dump.txt golden)
+if(NOT LAST_OUT STREQUAL golden)
+    file(WRITE ${WORK}/haus_alt-dump.txt "${LAST_OUT}")
+    message(FATAL_ERROR "dump differs from its golden file: diff ${WORK}/haus_alt-dump.txt ${FIXTURES}/haus_alt-dump.txt")
+endif()
+file(READ ${FIXTURES}/haus_alt.SPG house)
+string(REPLACE "@Object=Zaehler\n" "@Object=Zaehlwerk\n" changed "${house}")
+string(REPLACE ";Sonnenuntergang;00:30:00\n" ";Sonnenuntergang;00:45:00\n" changed "${changed}")
+file(WRITE ${WORK}/haus_neu.SPG "${changed}")
+run(1 ${CLI} diff ${FIXTURES}/haus_alt.SPG ${WORK}/haus_neu.SPG)
+set(expected "Objekt \"Flur_Licht\": Zeit-Tabelle Zeile 1: \"an;Täglich;Sonnenuntergang;00:30:00\" -> \"an;Täglich;Sonnenuntergang;00:45:00\"\nObjekt \"Zaehler\" umbenannt in \"Zaehlwerk\"\n")
+if(NOT LAST_OUT STREQUAL expected)
+    message(FATAL_ERROR "diff of the changed copy:\n${LAST_OUT}")
+endif()
+
 # Failures: unreadable file, damaged file.
+run(2 ${CLI} dump ${WORK}/fehlt.SPG)
+run(2 ${CLI} diff ${FIXTURES}/haus_alt.SPG ${WORK}/fehlt.SPG)
+if(NOT LAST_ERR MATCHES "^Datei [^\n]*fehlt.SPG kann nicht gelesen werden: Datei [^\n]*fehlt.SPG nicht gefunden\n$" OR NOT LAST_OUT STREQUAL "")
+    message(FATAL_ERROR "diff with a missing file: ${LAST_OUT} / ${LAST_ERR}")
+endif()
 run(2 ${CLI} decode ${WORK}/fehlt.SPG)
 run(1 ${CLI} check ${WORK}/fehlt.SPG)
 if(NOT LAST_OUT MATCHES "^Datei [^\n]*fehlt.SPG nicht gefunden\nobjects=0 modules=0 devices=0 views=0 users=0\n$")
@@ -65,6 +95,10 @@ file(WRITE ${WORK}/fremd.SPG "@ANDERES FORMAT\r\nx\r\n")
 run(1 ${CLI} check ${WORK}/fremd.SPG)
 if(NOT LAST_OUT MATCHES "^Falsche Programmversion, Datei kann nicht geöffnet werden\n")
     message(FATAL_ERROR "check of a foreign file: ${LAST_OUT}")
+endif()
+run(2 ${CLI} dump ${WORK}/fremd.SPG)
+if(NOT LAST_ERR MATCHES "kann nicht gelesen werden: Falsche Programmversion, Datei kann nicht geöffnet werden\n$")
+    message(FATAL_ERROR "dump of a foreign file: ${LAST_ERR}")
 endif()
 run(1 ${CLI} roundtrip ${WORK}/fremd.SPG ${WORK}/nie.SPG)
 if(EXISTS ${WORK}/nie.SPG)
