@@ -1,8 +1,10 @@
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
+#include "core/files/project_dump.h"
 #include "core/files/project_reader.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "golden.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -150,201 +152,19 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
     }
 
+    // Every section the writer produces, in a coded file with its checksum: the loaded
+    // project must dump as the reviewed golden file (fixtures/alle_abschnitte-dump.txt shows
+    // every value, the bindings by ordinal number and the resolved main object).
     void readsEveryWrittenSection()
     {
-        const QStringList body = {
-            QStringLiteral("@Config"),
-            QStringLiteral("VER=4;Haus;01.02.2024 / 10:00:00;1"),
-            QStringLiteral("HDWIP=localhost;127.0.0.1;2110"),
-            QStringLiteral("APPUP1=appgeheim"),
-            QStringLiteral("GROUPS=Flur|"),
-            QStringLiteral("HEATPR=Profil1;06:00;21"),
-            QStringLiteral("NOHOMEMATIC"),
-            QStringLiteral("User=anna;pw1;Haus,Garten"),
-            QStringLiteral("@Init"),
-            QStringLiteral("View=Haus;10;20;800;600;C:\\Bilder\\haus.bmp;255"),
-            QStringLiteral("-Vals=1;2;300;3;4;25;12;16711680;1;65280;Courier"),
-            QStringLiteral("-ColsW=120;80;"),
-            QStringLiteral("-Head=Name;Wert;"),
-            QStringLiteral("-ObjCnt=2"),
-            QStringLiteral("-Obj=O;Licht1;x;"),
-            QStringLiteral("-Obj=G;Flur;"),
-            QStringLiteral("View=Garten;1;1;100;100;garten.png;-16777201"),
-            QStringLiteral("SM=MakroSab"),
-            QStringLiteral("LM=MakroBat"),
-            QStringLiteral("CM=MakroCom"),
-            QStringLiteral("GE=MakroErr"),
-            QStringLiteral("HS=HistObj"),
-            QStringLiteral("SL=SysLogObj"),
-            QStringLiteral("SH=Heizen"),
-            QStringLiteral("SC=Kuehlen"),
-            QStringLiteral("PRPA=projekt"),
-            QStringLiteral("PRPASN=1"),
-            QStringLiteral("Hist=3"),
-            QStringLiteral("SysLog=1"),
-            QStringLiteral("PSIMSW=Anwesenheitssimulation"),
-            QStringLiteral("@TYPEDEF"),
-            QStringLiteral("Licht;1Z:aus;2Z:an;MAX=2"),
-            QStringLiteral("@XTPA=meisterpasswort"),
-            QStringLiteral("@XTCA=255"),
-            QStringLiteral("@XTPB=zwei"),
-            QStringLiteral("@XTCB=-7"),
-            QStringLiteral("@XTPE=ignored"),
-            QStringLiteral("@SMDO=1"),
-            QStringLiteral("MDONAM=Aktor1"),
-            QStringLiteral("@Object=Licht1"),
-            QStringLiteral("OD=Licht im Flur"),
-            QStringLiteral("OK=U"),
-            QStringLiteral("OF=0"),
-            QStringLiteral("OTI=1Z:aus;2Z:an;"),
-            QStringLiteral("OSI=1:UP_aus;2:UP_an;"),
-            QStringLiteral("OT=Licht"),
-            QStringLiteral("SV=0"),
-            QStringLiteral("SVS=aus"),
-            QStringLiteral("EXE=32769"),
-            QStringLiteral("VOC=Licht an"),
-            QStringLiteral("OEdtPg=2"),
-            QStringLiteral("INO=3"),
-            QStringLiteral("ON=5"),
-            QStringLiteral("OUI=-4"),
-            QStringLiteral("HWC=1"),
-            QStringLiteral("OSV=Zeittabelle&4&1&0&1&;"),
-            QStringLiteral("ODC=10010"),
-            QStringLiteral("OVC=2"),
-            QStringLiteral("OMO=Zentrale"),
-            QStringLiteral("STQ=1"),
-            QStringLiteral("SNA=1"),
-            QStringLiteral("VCO=1"),
-            QStringLiteral("VIS=0"),
-            QStringLiteral("ONA=1"),
-            QStringLiteral("BEE=1"),
-            QStringLiteral("HIS=1"),
-            QStringLiteral("EDC=1"),
-            QStringLiteral("ALLV=0,5"),
-            QStringLiteral("BI=17"),
-            QStringLiteral("MIV=-20"),
-            QStringLiteral("MAV=2"),
-            QStringLiteral("HWT=513"),
-            QStringLiteral("HWK=1"),
-            QStringLiteral("ETI=32"),
-            QStringLiteral("EXI=extra"),
-            QStringLiteral("#CREATE"),
-            QStringLiteral("*P=wenn Licht1=an dann"),
-            QStringLiteral("*P= Licht2:=\"a;b\";"),
-            QStringLiteral("*V=Zaehler;Zahl;5;-1"),
-            QStringLiteral("*S=Zeittabelle;4;1;0;1;"),
-            QStringLiteral("&GR=1"),
-            QStringLiteral("*G=Flur"),
-            QStringLiteral("*TT=an;Mo-Fr;06:30;00:00:00"),
-            QStringLiteral("*T=1;31;23400;0"),
-            QStringLiteral("*Note=Notiz"),
-            QStringLiteral("@Plan"),
-            QStringLiteral("Haus;Standard;10;20;64;48"),
-            QStringLiteral("@Visu"),
-            QStringLiteral("Standard;I;-1;UF=1;IN=2;ST=-1;SI=1:UP_aus~2:UP_an~"),
-            QStringLiteral(
-                "Tablet;R;0;UF=0;IN=0;GD=1;NV=-1;NH=-1;OS=0;PC=5;BI=1;BO=2;BW=3;OW=4;"
-                "CL=255;ST=-1;HN=Arial;HS=10;HC=16711680;HY=1;VN=Tahoma;VS=12;VC=65280;VY=2"),
-            QStringLiteral("@HDW"),
-            QStringLiteral("AD=12345678"),
-            QStringLiteral("DI=4294967295"),
-            QStringLiteral("@C"),
-            QStringLiteral("@EMDO"),
-            QStringLiteral("@Object=Zentrale;UNU=1;"),
-            QStringLiteral("OD=Zentrale"),
-            QStringLiteral("OK=S"),
-            QStringLiteral("OF=0"),
-            QStringLiteral("ON=7"),
-            QStringLiteral("#CREATE"),
-            QStringLiteral("@Visu"),
-            QStringLiteral("Standard;P;0;;CC=20;RC=3;NH=0"),
-            QStringLiteral("Handy;G;True;;CC=7;RC=1;GD=2;CH=255;SV=50;NV=False"),
-            QStringLiteral("@C"),
-            QStringLiteral("@Object=Anwesenheitssimulation"),
-            QStringLiteral("OD=Anwesenheitssimulation"),
-            QStringLiteral("OK=U"),
-            QStringLiteral("ON=8"),
-            QStringLiteral("@C"),
-            QStringLiteral("@Object=AnzeigeSA"),
-            QStringLiteral("OK=N"),
-            QStringLiteral("MAV=1,5"),
-            QStringLiteral("@Visu"),
-            QStringLiteral("Standard;Z;0;;NF=3;VF=4"),
-            QStringLiteral("@C"),
-            QStringLiteral("@Module"),
-            QStringLiteral("MName=Aktor1"),
-            QStringLiteral("MTyp=FS20 ST"),
-            QStringLiteral("MResNam=UP_FS20"),
-            QStringLiteral("MCntDev=2"),
-            QStringLiteral("MID=4294967295"),
-            QStringLiteral("MIDSTR=2001"),
-            QStringLiteral("MMod=1"),
-            QStringLiteral("MSysT=2000"),
-            QStringLiteral("MHdwI=FHZ1"),
-            QStringLiteral("MAdrS=1234"),
-            QStringLiteral("MIPPort=2110"),
-            QStringLiteral("ZInfo=-5"),
-            QStringLiteral("SerNo=ABC123"),
-            QStringLiteral("@Device"),
-            QStringLiteral("DNam=Aktor1_K1"),
-            QStringLiteral("DAR=1"),
-            QStringLiteral("DON=5"),
-            QStringLiteral("DForm=2"),
-            QStringLiteral("DFormD=3"),
-            QStringLiteral("DVTypeCode=TC"),
-            QStringLiteral("DValType=Bool"),
-            QStringLiteral("DID=4294967294"),
-            QStringLiteral("DCode=10010"),
-            QStringLiteral("DBez=Kanal 1"),
-            QStringLiteral("DLoc=Flur"),
-            QStringLiteral("DZInfo=zi"),
-            QStringLiteral("IDC=3"),
-            QStringLiteral("IDD=7;-8;x;"),
-            QStringLiteral("DONam=Aktor1_K1"),
-            QStringLiteral("DVTyp=Bool"),
-            QStringLiteral("DVNam=Wert"),
-            QStringLiteral("DSY=2000"),
-            QStringLiteral("EH=eh"),
-            QStringLiteral("BTY=4"),
-            QStringLiteral("DAT=5"),
-            QStringLiteral("DAA=300"),
-            QStringLiteral("DLT=-1"),
-            QStringLiteral("DAdr1=18"),
-            QStringLiteral("DAdr4=255"),
-            QStringLiteral("DHI=FHZ1"),
-            QStringLiteral("DAS=12345678"),
-            QStringLiteral("DIPP=80"),
-            QStringLiteral("POSS=AN;AUS"),
-            QStringLiteral("DET=Xyz"),
-            QStringLiteral("DNam=Aktor1_K2"),
-            QStringLiteral("DON=6"),
-            QStringLiteral("@ModNext"),
-            QStringLiteral("@C"),
-            QStringLiteral("@UsrBMPDefs"),
-            QStringLiteral(" PicDef=B;Sonne;sonne.bmp"),
-            QStringLiteral("@AnwSimStr"),
-            QStringLiteral("AS=Mo;08:00;09:00;Licht1;an;;"),
-            QStringLiteral("@PS"),
-            QStringLiteral("1;28800;32400;Licht1;1;0;-1"),
-            QStringLiteral("@/PS"),
-            QStringLiteral("@MakroTimeTable"),
-            QStringLiteral("MT=Mo;Sonnenaufgang;MakroSab"),
-            QStringLiteral("@MAT"),
-            QStringLiteral("1;90001;MakroSab"),
-            QStringLiteral("@/MAT"),
-            QStringLiteral("@Debug"),
-            QStringLiteral(" Debug=Licht1"),
-            QStringLiteral("@ObjGroups"),
-            QStringLiteral("Group=Flur"),
-            QStringLiteral("@SUN"),
-            QStringLiteral("LE=10,5"),
-            QStringLiteral("@E"),
-            QStringLiteral("@CDATB"),
-            QStringLiteral("&MD"),
-            QStringLiteral("SMS=smtp.example.org"),
-            QStringLiteral("&END"),
-            QStringLiteral("@CDATE"),
-        };
+        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        QFile source(fixtures.filePath(QStringLiteral("alle_abschnitte.SPG")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        // The fixture is the uncoded form: "." and the marker word, then the body.
+        const QStringList body = ansi::decode(source.readAll())
+                                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                     .mid(2);
+        QCOMPARE(body.size(), 189);
         auto l = std::make_unique<Loaded>();
         Project &p = *l->project;
         p.setPrompter(&l->prompter);
@@ -363,230 +183,20 @@ private Q_SLOTS:
         QCOMPARE(p.FileName, path);
         QCOMPARE(p.FhzCountLow, 1);
         QCOMPARE(p.FhzCountHigh, 2);
+        QVERIFY(golden::matches(
+            DumpProject(p), fixtures.filePath(QStringLiteral("alle_abschnitte-dump.txt"))));
 
-        // @Config
-        QCOMPARE(p.EinstData.AppUserPassword, QStringLiteral("appgeheim"));
-        QCOMPARE(p.EinstData.HeatProfiles, QStringLiteral("Profil1;06:00;21"));
-        QCOMPARE(p.UserList.count(), 1);
-        QCOMPARE(p.UserList.keyAt(0), QStringLiteral("anna"));
-        QCOMPARE(p.UserList.at(0)->Passw, QStringLiteral("pw1"));
-        QCOMPARE(p.UserList.at(0)->Views, QStringLiteral("Haus,Garten"));
-
-        // @Init
-        QCOMPARE(p.ViewList.count(), 2);
-        const TViewInfo *haus = p.ViewList.at(0);
-        QCOMPARE(haus->Name, QStringLiteral("Haus"));
-        QCOMPARE(haus->Top, 10);
-        QCOMPARE(haus->Left, 20);
-        QCOMPARE(haus->Width, 800);
-        QCOMPARE(haus->Height, 600);
-        QCOMPARE(haus->BitmapNam, QStringLiteral("C:\\Bilder\\haus.bmp"));
-        QCOMPARE(haus->StdDir, quint8(0));
-        QCOMPARE(haus->BKColor, quint32(255));
-        QVERIFY(haus->ListInfoViewP);
-        const TListViewInfo &panel = *haus->ListInfoViewP;
-        QCOMPARE(panel.Top, 1);
-        QCOMPARE(panel.Left, 2);
-        QCOMPARE(panel.Width, 300);
-        QCOMPARE(panel.Height, 160);
-        QCOMPARE(panel.ColCount, 3);
-        QCOMPARE(panel.RowCount, 4);
-        QCOMPARE(panel.RowHeight, 25);
-        QCOMPARE(panel.FontSize, 12);
-        QCOMPARE(panel.FontColor, quint32(16711680));
-        QCOMPARE(panel.FontStyle, 1);
-        QCOMPARE(panel.BgColor, quint32(65280));
-        QCOMPARE(panel.FontName, QStringLiteral("Courier"));
-        QCOMPARE(panel.ColsWidth, QStringLiteral("120;80;"));
-        QCOMPARE(panel.Headlines, QStringLiteral("Name;Wert;"));
-        QCOMPARE(panel.ObjectList, QStringList({ "O;Licht1;x;", "G;Flur;" }));
-        const TViewInfo *garten = p.ViewList.at(1);
-        QCOMPARE(garten->StdDir, quint8(1));
-        QCOMPARE(garten->BKColor, quint32(0xFF00000F)); // signed form of a system colour
-        QVERIFY(!garten->ListInfoViewP);
-        const TProjectData &d = p.ProjectData;
-        QCOMPARE(d.SabotageMacro, QStringLiteral("MakroSab"));
-        QCOMPARE(d.LowBatMacro, QStringLiteral("MakroBat"));
-        QCOMPARE(d.ComErrMacro, QStringLiteral("MakroCom"));
-        QCOMPARE(d.GeneralErrMacro, QStringLiteral("MakroErr"));
-        QCOMPARE(d.HistoryLevelObj, QStringLiteral("HistObj"));
-        QCOMPARE(d.SysLogSwitch, QStringLiteral("SysLogObj"));
-        QCOMPARE(d.MainSwitchHeating, QStringLiteral("Heizen"));
-        QCOMPARE(d.MainSwitchCooling, QStringLiteral("Kuehlen"));
-        QCOMPARE(d.HistoryLevel, 3);
-        QVERIFY(d.AnzSA);
-        QVERIFY(!d.AnzSU);
-        QCOMPARE(p.EinstData.ProjectPassword, QStringLiteral("projekt"));
-        QVERIFY(p.EinstData.ProjectPasswordFlag);
-
-        // Security: ten characters at most, unknown letters ignored.
-        QCOMPARE(p.Security.Passw[0], QStringLiteral("meisterpas"));
-        QCOMPARE(p.Security.Code[0], 255);
-        QCOMPARE(p.Security.Passw[1], QStringLiteral("zwei"));
-        QCOMPARE(p.Security.Code[1], -7);
-        QVERIFY(p.Security.Passw[2].isEmpty());
-
-        // Objects
-        QCOMPARE(p.ObjList.count(), 4);
+        // The references the dump shows by name point into the project's own lists.
         const TPSObj *o = p.ObjList.find(QStringLiteral("Licht1"));
-        QVERIFY(o);
-        QCOMPARE(o->ObjDescr, QStringLiteral("Licht im Flur"));
-        QCOMPARE(o->ObjArt, QLatin1Char('U'));
-        QCOMPARE(o->TypInfo, QStringLiteral("1Z:aus;2Z:an;"));
-        QCOMPARE(o->TypInfoB, QStringLiteral("1:UP_aus;2:UP_an;"));
-        QCOMPARE(o->ObjTyp, QStringLiteral("Licht"));
-        QCOMPARE(o->StartVal, QStringLiteral("aus"));
-        QCOMPARE(o->ExecEvent, quint16(32769));
-        QCOMPARE(o->VoiceComand, QStringLiteral("Licht an"));
-        QCOMPARE(o->EditPgm, quint16(2));
-        QCOMPARE(o->InternObj, quint8(3));
-        QCOMPARE(o->OrdNo, 5);
-        QCOMPARE(o->ObjUserID, -4);
-        QCOMPARE(o->HdwConfirm, quint16(1));
-        QCOMPARE(o->SysVars, QStringLiteral("Zeittabelle&4&1&0&1&;"));
-        QCOMPARE(o->DevCode, quint16(10010));
-        QCOMPARE(o->ValCode, quint16(2));
-        QCOMPARE(o->MainObjStr, QStringLiteral("Zentrale"));
-        QCOMPARE(o->MainP, p.ObjList.find(QStringLiteral("Zentrale")));
-        QVERIFY(o->StatusCheck && o->SendAssign && o->VoiceControl && o->Unvisible);
-        QVERIFY(o->NotActive && o->DoBeep && o->History && o->EditChanged);
-        QVERIFY(o->Used);
-        QCOMPARE(o->AllVal, 0.5);
-        QCOMPARE(o->BitInfos, 17);
-        QCOMPARE(o->minVal, -20.0);
-        QCOMPARE(o->maxVal, 2.0);
-        QCOMPARE(o->HdwTyp, quint16(513));
-        QCOMPARE(o->HdwKind, quint16(1));
-        QCOMPARE(o->ExecTime, quint16(32));
-        QCOMPARE(o->ExtInfo, QStringLiteral("extra"));
-        QCOMPARE(o->AnwList, QStringList({ "-wenn Licht1=an dann", "- Licht2:=\"a;b\";" }));
-        QCOMPARE(o->VarList, QStringList { "Zaehler;Zahl;5;" });
-        QCOMPARE(o->Groups, QStringList { "Flur" });
-        QVERIFY(o->TimeTabList);
-        QCOMPARE(*o->TimeTabList, QStringList { "an;Mo-Fr;06:30;00:00:00" });
-        QCOMPARE(o->Note, QStringList { "Notiz" });
-        QCOMPARE(o->Plan.size(), 1);
-        QCOMPARE(o->Plan[0].Name, QStringLiteral("Haus"));
-        QCOMPARE(o->Plan[0].VisuName, QStringLiteral("Standard"));
-        QCOMPARE(o->Plan[0].Left, 10);
-        QCOMPARE(o->Plan[0].Top, 20);
-        QCOMPARE(o->Plan[0].Width, 64);
-        QCOMPARE(o->Plan[0].Height, 48);
-
-        QCOMPARE(o->VisuForm.size(), 2);
-        const TVisuForm &pic = o->VisuForm[0];
-        QCOMPARE(pic.VisuName, QStringLiteral("Standard"));
-        QCOMPARE(pic.VisuType, QLatin1Char('I'));
-        QVERIFY(pic.NoInput);
-        QCOMPARE(pic.OutForm, qint16(1));
-        QCOMPARE(pic.ScreenInputKind, qint16(2));
-        QVERIFY(pic.Stretch);
-        QCOMPARE(pic.TypInfoB, QStringLiteral("1:UP_aus;2:UP_an;"));
-        const TVisuForm &ring = o->VisuForm[1];
-        QCOMPARE(ring.VisuType, QLatin1Char('R'));
-        QVERIFY(!ring.NoInput);
-        QCOMPARE(ring.GgeDir, qint16(1));
-        QVERIFY(ring.NoValue && ring.NoHeadline && ring.Stretch && !ring.Panel.Border);
-        QCOMPARE(ring.Panel.Color, qint16(5));
-        QCOMPARE(ring.Panel.BevelInnerIdx, qint16(1));
-        QCOMPARE(ring.Panel.BevelOuterIdx, qint16(2));
-        QCOMPARE(ring.Panel.BevelWidth, qint16(3));
-        QCOMPARE(ring.Panel.BorderWidth, qint16(4));
-        QCOMPARE(ring.BarColor, quint32(255));
-        QCOMPARE(ring.FontHead.Name, QStringLiteral("Arial"));
-        QCOMPARE(ring.FontHead.Size, 10);
-        QCOMPARE(ring.FontHead.Color, quint32(16711680));
-        QCOMPARE(ring.FontHead.StyleByte, quint8(1));
-        QCOMPARE(ring.FontVal.Name, QStringLiteral("Tahoma"));
-        QCOMPARE(ring.FontVal.Size, 12);
-        QCOMPARE(ring.FontVal.Color, quint32(65280));
-        QCOMPARE(ring.FontVal.StyleByte, quint8(2));
-        QVERIFY(ring.TypInfoB.isEmpty());
-
-        const TPSObj *z = p.ObjList.find(QStringLiteral("Zentrale"));
-        QVERIFY(z);
-        QVERIFY(!z->Used);
-        QCOMPARE(z->ObjArt, QLatin1Char('S'));
-        QCOMPARE(z->VisuForm.size(), 2);
-        QCOMPARE(z->VisuForm[0].PanelChars, qint16(20));
-        QCOMPARE(z->VisuForm[0].PanelRows, qint16(3));
-        const TVisuForm &bar = z->VisuForm[1];
-        QCOMPARE(bar.PanelChars, qint16(7)); // art S carries them for every type
-        QCOMPARE(bar.PanelRows, qint16(1));
-        QVERIFY(bar.NoInput);
-        QCOMPARE(bar.GgeDir, qint16(2));
-        QCOMPARE(bar.BarColorHigh, quint32(255));
-        QCOMPARE(bar.BarColorSwitchVal, quint32(50));
-        QVERIFY(!bar.NoValue);
-
-        const TPSObj *sa = p.ObjList.find(QStringLiteral("AnzeigeSA"));
-        QCOMPARE(sa->maxVal, 1.5);
-        QCOMPARE(sa->VisuForm[0].OutKindNumIdx, qint16(3));
-        QCOMPARE(sa->VisuForm[0].OutValIdx, qint16(4));
-        QCOMPARE(p.AnwSimSwitch, p.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
-
-        // Module and channels
-        QCOMPARE(p.ModulList.count(), 1);
         const TPSModul *m = p.ModulList.at(0);
-        QCOMPARE(m->Name, QStringLiteral("Aktor1"));
-        QCOMPARE(m->ModTyp, QStringLiteral("FS20 ST"));
-        QCOMPARE(m->ResName, QStringLiteral("UP_FS20"));
-        QCOMPARE(m->CntDev, quint16(2));
-        QCOMPARE(m->ModID, quint32(4294967295u));
-        QCOMPARE(m->ModIDStr, QStringLiteral("2001"));
-        QCOMPARE(m->AktModus, quint16(1));
-        QCOMPARE(m->SysID, quint16(2000));
-        QCOMPARE(m->HdwInterf, QStringLiteral("FHZ1"));
-        QCOMPARE(m->AdrS, QStringLiteral("1234"));
-        QCOMPARE(m->IPPort, quint16(2110));
-        QCOMPARE(m->ZInfo, -5);
-        QCOMPARE(m->SerNo, QStringLiteral("ABC123"));
-        QCOMPARE(m->DeviceList.size(), 2);
         const TDevice *dv = m->DeviceList[0];
         QCOMPARE(dv, p.DevList.find(QStringLiteral("Aktor1_K1")));
+        QCOMPARE(m->DeviceList[1], p.DevList.find(QStringLiteral("Aktor1_K2")));
         QCOMPARE(dv->ModulP, m);
-        QCOMPARE(dv->HdwTyp, quint8(513 & 0xFF)); // from the bound object
-        QCOMPARE(dv->OrdNo, 5);
-        QCOMPARE(dv->FormatMsg, quint8(2));
-        QCOMPARE(dv->FormatData, quint8(3));
-        QCOMPARE(dv->TypeCode, QStringLiteral("TC"));
-        QCOMPARE(dv->ValueType, QStringLiteral("Bool"));
-        QCOMPARE(dv->DevID, quint32(4294967294u));
-        QCOMPARE(dv->DevCode, quint16(10010));
-        QCOMPARE(dv->DevBez, QStringLiteral("Kanal 1"));
-        QCOMPARE(dv->Location, QStringLiteral("Flur"));
-        QCOMPARE(dv->ZInfo, QStringLiteral("zi"));
-        QCOMPARE(dv->IData, QList<qint32>({ 7, -8, 0 }));
-        QCOMPARE(dv->ValueName, QStringLiteral("Wert"));
-        QCOMPARE(dv->SysID, 2000);
-        QCOMPARE(dv->ExtHdwInfo, QStringLiteral("eh"));
-        QCOMPARE(dv->BusTyp, 4);
-        QCOMPARE(dv->AdrTyp, quint8(5));
-        QCOMPARE(dv->Adr.AAdr, quint16(300));
-        QCOMPARE(dv->Adr.LeitgNr, -1);
-        QCOMPARE(dv->Adr.Adr[0], quint8(18));
-        QCOMPARE(dv->Adr.Adr[1], quint8(0));
-        QCOMPARE(dv->Adr.Adr[3], quint8(255));
-        QCOMPARE(dv->HdwInterf, QStringLiteral("FHZ1"));
-        QCOMPARE(dv->AdrS, QStringLiteral("12345678"));
-        QCOMPARE(dv->IPPort, quint16(80));
-        QCOMPARE(dv->HdwPoss, QStringLiteral("AN;AUS"));
-        QCOMPARE(dv->HdwDetail, QLatin1Char('X'));
-
-        // OrdNo binding both ways; a channel without object keeps none.
         QCOMPARE(dv->ObjP, o);
         QCOMPARE(o->DeviceP, dv);
-        QCOMPARE(m->DeviceList[1]->ObjP, nullptr);
-        QCOMPARE(z->DeviceP, nullptr);
-
-        // Lists
-        QCOMPARE(p.PicDefList.count(), 1);
-        QCOMPARE(p.PicDefList.keyAt(0), QStringLiteral("Sonne"));
-        QCOMPARE(p.PicDefList.at(0)->s, QStringLiteral("B;Sonne;sonne.bmp"));
-        QCOMPARE(p.AnwSimList, QStringList { "Mo;08:00;09:00;Licht1;an;;" });
-        QCOMPARE(p.MakroTimeList, QStringList { "Mo;Sonnenaufgang;MakroSab" });
-        QCOMPARE(p.DebugList, QStringList { "Licht1" });
-        QCOMPARE(p.GroupList, QStringList { "Flur" });
+        QCOMPARE(o->MainP, p.ObjList.find(QStringLiteral("Zentrale")));
+        QCOMPARE(p.AnwSimSwitch, p.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
     }
 
     void valueRules_data()

@@ -1,11 +1,14 @@
 // A project written and read back must come back field for field.
 
+#include "core/files/project_dump.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
+#include "golden.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -197,6 +200,7 @@ void buildHouse(Project &p)
     lv.ObjectList << QStringLiteral("O;Küche_Decke;1;") << QStringLiteral("G;Erdgeschoss;0;");
     auto *view2 = p.ViewList.append(QStringLiteral("OG"), std::make_unique<TViewInfo>());
     view2->Name = QStringLiteral("OG");
+    view2->StdDir = 1; // as loading derives it: a picture name without folder
 
     auto *user = p.UserList.append(QStringLiteral("Anna"), std::make_unique<TUserData>());
     user->Passw = QStringLiteral("pw");
@@ -249,203 +253,27 @@ private Q_SLOTS:
         QVERIFY(ReadProject(b, file));
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
 
-        QCOMPARE(b.ObjList.count(), a.ObjList.count());
-        for (qsizetype i = 0; i < a.ObjList.count(); ++i) {
-            const TPSObj &x = *a.ObjList.at(i);
-            const TPSObj &y = *b.ObjList.at(i);
-            QCOMPARE(y.ObjNam, x.ObjNam);
-            QCOMPARE(y.ObjDescr, x.ObjDescr);
-            QCOMPARE(y.ObjTyp, x.ObjTyp);
-            QCOMPARE(y.StartVal, x.StartVal);
-            QCOMPARE(y.VoiceComand, x.VoiceComand);
-            QCOMPARE(y.MainP ? y.MainP->ObjNam : QString(), x.MainP ? x.MainP->ObjNam : QString());
-            QCOMPARE(y.ObjArt, x.ObjArt);
-            QCOMPARE(y.Format, x.Format);
-            QCOMPARE(y.HdwTyp, x.HdwTyp);
-            QCOMPARE(y.HdwKind, x.HdwKind);
-            QCOMPARE(y.ValCode, x.ValCode);
-            QCOMPARE(y.DevCode, x.DevCode);
-            QCOMPARE(y.HdwConfirm, x.HdwConfirm);
-            QCOMPARE(y.OrdNo, x.OrdNo);
-            QCOMPARE(y.ObjUserID, x.ObjUserID);
-            QCOMPARE(y.Used, x.Used);
-            QCOMPARE(y.NotActive, x.NotActive);
-            QCOMPARE(y.Unvisible, x.Unvisible);
-            QCOMPARE(y.DoBeep, x.DoBeep);
-            QCOMPARE(y.SendAssign, x.SendAssign);
-            QCOMPARE(y.StatusCheck, x.StatusCheck);
-            QCOMPARE(y.History, x.History);
-            QCOMPARE(y.VoiceControl, x.VoiceControl);
-            QCOMPARE(y.EditChanged, x.EditChanged);
-            QCOMPARE(y.ExecEvent, x.ExecEvent);
-            QCOMPARE(y.ExecTime, x.ExecTime);
-            QCOMPARE(y.minVal, x.minVal);
-            QCOMPARE(y.maxVal, x.maxVal);
-            QCOMPARE(y.AllVal, x.AllVal);
-            QCOMPARE(y.BitInfos, x.BitInfos);
-            QCOMPARE(y.TypInfo, x.TypInfo);
-            QCOMPARE(y.TypInfoB, x.TypInfoB);
-            QCOMPARE(y.SysVars, x.SysVars);
-            QCOMPARE(y.AnwList, x.AnwList);
-            QCOMPARE(y.VarList, x.VarList);
-            QCOMPARE(y.hasTimeTable(), x.hasTimeTable());
-            if (x.hasTimeTable())
-                QCOMPARE(*y.TimeTabList, *x.TimeTabList);
-            QCOMPARE(y.Note, x.Note);
-            QCOMPARE(y.Groups, x.Groups);
-            QCOMPARE(y.InternObj, x.InternObj);
-            QCOMPARE(y.EditPgm, x.EditPgm);
-            QCOMPARE(y.ExtInfo, x.ExtInfo);
-            QCOMPARE(y.Plan.size(), x.Plan.size());
-            for (qsizetype k = 0; k < x.Plan.size(); ++k) {
-                QCOMPARE(y.Plan[k].Name, x.Plan[k].Name);
-                QCOMPARE(y.Plan[k].VisuName, x.Plan[k].VisuName);
-                QCOMPARE(y.Plan[k].Left, x.Plan[k].Left);
-                QCOMPARE(y.Plan[k].Top, x.Plan[k].Top);
-                QCOMPARE(y.Plan[k].Width, x.Plan[k].Width);
-                QCOMPARE(y.Plan[k].Height, x.Plan[k].Height);
-            }
-            QCOMPARE(y.VisuForm.size(), x.VisuForm.size());
-            for (qsizetype k = 0; k < x.VisuForm.size(); ++k) {
-                const TVisuForm &v = x.VisuForm[k];
-                const TVisuForm &w = y.VisuForm[k];
-                const QByteArray where = x.ObjNam.toUtf8() + " visu " + QByteArray::number(k);
-                QVERIFY2(w.VisuName == v.VisuName && w.VisuType == v.VisuType
-                        && w.NoInput == v.NoInput && w.OutForm == v.OutForm
-                        && w.ScreenInputKind == v.ScreenInputKind
-                        && w.OutKindNumIdx == v.OutKindNumIdx && w.OutValIdx == v.OutValIdx
-                        && w.GgeDir == v.GgeDir && w.PanelChars == v.PanelChars
-                        && w.PanelRows == v.PanelRows && w.TypInfoB == v.TypInfoB
-                        && w.Stretch == v.Stretch && w.NoHeadline == v.NoHeadline
-                        && w.NoValue == v.NoValue && w.BarColor == v.BarColor
-                        && w.BarColorHigh == v.BarColorHigh
-                        && w.BarColorSwitchVal == v.BarColorSwitchVal,
-                    where.constData());
-                QVERIFY2(w.Panel.Color == v.Panel.Color && w.Panel.Border == v.Panel.Border
-                        && w.Panel.BevelInnerIdx == v.Panel.BevelInnerIdx
-                        && w.Panel.BevelOuterIdx == v.Panel.BevelOuterIdx
-                        && w.Panel.BevelWidth == v.Panel.BevelWidth
-                        && w.Panel.BorderWidth == v.Panel.BorderWidth,
-                    where.constData());
-                for (auto [f, g] :
-                    { std::pair { &v.FontHead, &w.FontHead }, { &v.FontVal, &w.FontVal } })
-                    QVERIFY2(g->Name == f->Name && g->Size == f->Size && g->Color == f->Color
-                            && g->StyleByte == f->StyleByte,
-                        where.constData());
-            }
-            QCOMPARE(y.DeviceP ? y.DeviceP->DevNam : QString(),
-                x.DeviceP ? x.DeviceP->DevNam : QString());
-        }
+        // Read back, every list is keyed by the names again; "Küche Decke" was keyed as typed.
+        a.RekeyLists();
+        const QString back = DumpProject(b);
+        const QStringList want = DumpProject(a).split(QLatin1Char('\n'));
+        const QStringList got = back.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < qMin(got.size(), want.size()); ++i)
+            QCOMPARE(got[i], want[i]);
+        QCOMPARE(got.size(), want.size());
+        // The dump shows every field; the golden file shows that the house is the one built.
+        QVERIFY(golden::matches(back,
+            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("roundtrip-dump.txt"))));
 
-        QCOMPARE(b.ModulList.count(), 1);
-        const TPSModul &m = *a.ModulList.at(0);
+        // The references the dump shows by name point into the read project's own lists.
         const TPSModul &n = *b.ModulList.at(0);
-        QCOMPARE(n.Name, m.Name);
-        QCOMPARE(n.ModTyp, m.ModTyp);
-        QCOMPARE(n.ResName, m.ResName);
-        QCOMPARE(n.CntDev, m.CntDev);
-        QCOMPARE(n.ModID, m.ModID);
-        QCOMPARE(n.ModIDStr, m.ModIDStr);
-        QCOMPARE(n.AktModus, m.AktModus);
-        QCOMPARE(n.SysID, m.SysID);
-        QCOMPARE(n.HdwInterf, m.HdwInterf);
-        QCOMPARE(n.AdrS, m.AdrS);
-        QCOMPARE(n.IPPort, m.IPPort);
-        QCOMPARE(n.ZInfo, m.ZInfo);
-        QCOMPARE(n.SerNo, m.SerNo);
-        QCOMPARE(n.DeviceList.size(), 1);
-        const TDevice &d = *m.DeviceList[0];
         const TDevice &e = *n.DeviceList[0];
         QCOMPARE(e.ModulP, &n);
-        QCOMPARE(e.DevNam, d.DevNam);
-        QCOMPARE(e.HdwTyp, d.HdwTyp);
-        QCOMPARE(e.OrdNo, d.OrdNo);
-        QCOMPARE(e.FormatMsg, d.FormatMsg);
-        QCOMPARE(e.FormatData, d.FormatData);
-        QCOMPARE(e.TypeCode, d.TypeCode);
-        QCOMPARE(e.ValueType, d.ValueType);
-        QCOMPARE(e.ValueName, d.ValueName);
-        QCOMPARE(e.DevID, d.DevID);
-        QCOMPARE(e.DevCode, d.DevCode);
-        QCOMPARE(e.DevBez, d.DevBez);
-        QCOMPARE(e.Location, d.Location);
-        QCOMPARE(e.ZInfo, d.ZInfo);
-        QCOMPARE(e.IData, d.IData);
-        QCOMPARE(e.SysID, d.SysID);
-        QCOMPARE(e.ExtHdwInfo, d.ExtHdwInfo);
-        QCOMPARE(e.BusTyp, d.BusTyp);
-        QCOMPARE(e.AdrTyp, d.AdrTyp);
-        QCOMPARE(e.Adr.AAdr, d.Adr.AAdr);
-        QCOMPARE(e.Adr.LeitgNr, d.Adr.LeitgNr);
-        for (int k = 0; k < 4; ++k)
-            QCOMPARE(e.Adr.Adr[k], d.Adr.Adr[k]);
-        QCOMPARE(e.HdwInterf, d.HdwInterf);
-        QCOMPARE(e.AdrS, d.AdrS);
-        QCOMPARE(e.IPPort, d.IPPort);
-        QCOMPARE(e.HdwPoss, d.HdwPoss);
-        QCOMPARE(e.HdwDetail, d.HdwDetail);
-        QCOMPARE(e.ObjP ? e.ObjP->ObjNam : QString(), d.ObjP->ObjNam);
-
-        QCOMPARE(b.ViewList.count(), 2);
-        for (qsizetype i = 0; i < 2; ++i) {
-            const TViewInfo &v = *a.ViewList.at(i);
-            const TViewInfo &w = *b.ViewList.at(i);
-            QCOMPARE(w.Name, v.Name);
-            QCOMPARE(w.Top, v.Top);
-            QCOMPARE(w.Left, v.Left);
-            QCOMPARE(w.Width, v.Width);
-            QCOMPARE(w.Height, v.Height);
-            QCOMPARE(w.BitmapNam, v.BitmapNam);
-            if (!v.BitmapNam.isEmpty()) // derived from the name when there is one
-                QCOMPARE(w.StdDir, v.StdDir);
-            QCOMPARE(w.BKColor, v.BKColor);
-            QCOMPARE(bool(w.ListInfoViewP), bool(v.ListInfoViewP));
-        }
-        const TListViewInfo &l = *a.ViewList.at(0)->ListInfoViewP;
-        const TListViewInfo &k = *b.ViewList.at(0)->ListInfoViewP;
-        QCOMPARE(k.Top, l.Top);
-        QCOMPARE(k.Left, l.Left);
-        QCOMPARE(k.Width, l.Width);
-        QCOMPARE(k.ColCount, l.ColCount);
-        QCOMPARE(k.RowCount, l.RowCount);
-        QCOMPARE(k.RowHeight, l.RowHeight);
-        QCOMPARE(k.FontSize, l.FontSize);
-        QCOMPARE(k.FontColor, l.FontColor);
-        QCOMPARE(k.FontStyle, l.FontStyle);
-        QCOMPARE(k.BgColor, l.BgColor);
-        QCOMPARE(k.FontName, l.FontName);
-        QCOMPARE(k.ColsWidth, l.ColsWidth);
-        QCOMPARE(k.Headlines, l.Headlines);
-        QCOMPARE(k.ObjectList, l.ObjectList);
-
-        QCOMPARE(b.UserList.count(), 1);
-        QCOMPARE(b.UserList.keyAt(0), QStringLiteral("Anna"));
-        QCOMPARE(b.UserList.at(0)->Passw, QStringLiteral("pw"));
-        QCOMPARE(b.UserList.at(0)->Views, QStringLiteral("EG,OG"));
-        QCOMPARE(b.PicDefList.count(), 1);
-        QCOMPARE(b.PicDefList.keyAt(0), QStringLiteral("Bild1"));
-        QCOMPARE(b.PicDefList.at(0)->s, a.PicDefList.at(0)->s);
-        QCOMPARE(b.AnwSimList, a.AnwSimList);
-        QCOMPARE(b.MakroTimeList, a.MakroTimeList);
-        QCOMPARE(b.GroupList, a.GroupList);
-        QCOMPARE(b.DebugList, a.DebugList);
+        QCOMPARE(b.DevList.find(e.DevNam), &e);
+        QCOMPARE(e.ObjP, b.ObjList.find(QStringLiteral("Küche_Decke")));
+        QCOMPARE(e.ObjP->DeviceP, &e);
+        QCOMPARE(b.ObjList.find(QStringLiteral("Temperatur"))->MainP, e.ObjP);
         QCOMPARE(b.AnwSimSwitch, b.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
-        const TProjectData &pa = a.ProjectData;
-        const TProjectData &pb = b.ProjectData;
-        QCOMPARE(
-            QStringList({ pb.SabotageMacro, pb.LowBatMacro, pb.ComErrMacro, pb.GeneralErrMacro,
-                pb.HistoryLevelObj, pb.SysLogSwitch, pb.MainSwitchHeating, pb.MainSwitchCooling }),
-            QStringList({ pa.SabotageMacro, pa.LowBatMacro, pa.ComErrMacro, pa.GeneralErrMacro,
-                pa.HistoryLevelObj, pa.SysLogSwitch, pa.MainSwitchHeating, pa.MainSwitchCooling }));
-        QCOMPARE(pb.HistoryLevel, pa.HistoryLevel);
-        QCOMPARE(b.EinstData.ProjectPassword, a.EinstData.ProjectPassword);
-        QCOMPARE(b.EinstData.ProjectPasswordFlag, a.EinstData.ProjectPasswordFlag);
-        QCOMPARE(b.EinstData.AppUserPassword, a.EinstData.AppUserPassword);
-        QCOMPARE(b.EinstData.HeatProfiles, a.EinstData.HeatProfiles);
-        for (int i = 0; i < 4; ++i) {
-            QCOMPARE(b.Security.Passw[i], a.Security.Passw[i]);
-            QCOMPARE(b.Security.Code[i], a.Security.Code[i]);
-        }
         QVERIFY(!b.isChanged());
     }
 
