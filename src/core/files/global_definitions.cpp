@@ -44,11 +44,8 @@ QString panelText(const TPanelInfo &p)
 
 QString fontText(const TFontInfo &f)
 {
-    return QStringLiteral("%1;%2;%3;%4")
-        .arg(f.Name)
-        .arg(f.Size)
-        .arg(qint32(f.Color))
-        .arg(f.StyleByte);
+    return f.Name + QLatin1Char(';') + QString::number(f.Size) + QLatin1Char(';')
+        + QString::number(qint32(f.Color)) + QLatin1Char(';') + QString::number(f.StyleByte);
 }
 
 QString colorText(quint32 c)
@@ -197,15 +194,13 @@ bool readDefaultLine(const QString &key, const QStringList &f, TVisuDefaults &v)
     return false;
 }
 
+// Joined, not filled in with arg(): a "%5" in a name would take a later field's place.
 QString interfaceLine(const THdwInterface &i)
 {
-    return QStringLiteral("FHZ=%1;%2;%3;%4;%5;%6;%7;%8")
-        .arg(i.Name)
-        .arg(i.IType)
-        .arg(i.Descr, i.IPAdr)
-        .arg(i.IPPort)
-        .arg(i.SysID)
-        .arg(i.HdwAddr, i.SerNo);
+    return QStringLiteral("FHZ=")
+        + QStringList { i.Name, QString::number(i.IType), i.Descr, i.IPAdr,
+              QString::number(i.IPPort), QString::number(i.SysID), i.HdwAddr, i.SerNo }
+              .join(QLatin1Char(';'));
 }
 
 bool looksLikeAddress(const QString &s)

@@ -211,6 +211,40 @@ private Q_SLOTS:
         QCOMPARE(testsupport::decodedLines(again).mid(1), expectedAgain);
     }
 
+    // Texts are the user's: a "%5" in a name is text, not a place for a later field.
+    void percentSignsInTextsStayText()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        Project p;
+        buildKinds(p, prompter);
+        p.VisuDefaults.Button.FontVal = TFontInfo { QStringLiteral("Font %2"), 12, 255, 3 };
+        auto i = std::make_unique<THdwInterface>();
+        i->Name = QStringLiteral("FHZ %5");
+        i->IType = 2000;
+        i->Descr = QStringLiteral("Keller %2 %8");
+        i->IPAdr = QStringLiteral("%1");
+        i->IPPort = 2110;
+        i->SysID = 2000;
+        i->HdwAddr = QStringLiteral("COM%7");
+        i->SerNo = QStringLiteral("%6%%");
+        p.FHZInterfList.append(QStringLiteral("FHZ %5"), std::move(i));
+        const QString path = dir.filePath(QStringLiteral("DomoviaNX.GLD"));
+        QVERIFY(WriteGlobalDefinitions(p, path));
+        QCOMPARE(testsupport::decodedLines(path).last(),
+            QStringLiteral("FHZ=FHZ %5;2000;Keller %2 %8;%1;2110;2000;COM%7;%6%%"));
+
+        Project q;
+        buildKinds(q, prompter);
+        QVERIFY(ReadGlobalDefinitions(q, path));
+        QCOMPARE(q.FHZInterfList.count(), 1);
+        const THdwInterface &r = *q.FHZInterfList.at(0);
+        QCOMPARE(QStringList({ r.Name, r.Descr, r.IPAdr, r.HdwAddr, r.SerNo }),
+            QStringList({ "FHZ %5", "Keller %2 %8", "%1", "COM%7", "%6%%" }));
+        QCOMPARE(q.VisuDefaults.Button.FontVal.Name, QStringLiteral("Font %2"));
+        QCOMPARE(q.VisuDefaults.Button.FontVal.Size, 12);
+    }
+
     void readingRulesOfHandWrittenFiles()
     {
         QTemporaryDir dir;
