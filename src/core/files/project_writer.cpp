@@ -1134,9 +1134,13 @@ void rotate(Project &project, const QString &name, const QString &workFile)
         replaceFile(spb, spc);
     if (QFileInfo::exists(spg))
         replaceFile(spg, spb);
-    if (!replaceFile(workFile, spg))
+    if (!replaceFile(workFile, spg)) {
         project.prompter().warning(QStringLiteral("Fehler beim Erstellen der Datei ") + spg
             + QStringLiteral(" . Daten sind in Datei ") + workFile);
+        return;
+    }
+    // A direct write of the project file that was killed left its temporary file there.
+    removeLeftoverTempFiles(spg);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/files/safe_file.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -11,8 +12,56 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+const QString kTempInfix = QStringLiteral(".tmp");
+
+QString tempPrefix(const QFileInfo &target)
+{
+    return QLatin1Char('.') + target.fileName() + kTempInfix;
+}
+
+// Our temporary names end in the hex form of a random 32-bit number.
+bool isOurTempName(const QString &name, const QString &prefix)
+{
+    if (!name.startsWith(prefix))
+        return false;
+    const QStringView digits = QStringView(name).mid(prefix.size());
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    for (const QChar c : digits)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+// A running write holds a lock on its temporary file; the kernel drops it when the writer
+// dies, so a file nobody holds is a leftover.
+bool removeIfNobodyWrites(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+#else
+bool removeIfNobodyWrites(const QString &path)
+{
+    return QFile::remove(path);
+}
+#endif
+
+} // namespace
 
 SafeFileWriter::SafeFileWriter(const QString &target)
     : m_target(target)
@@ -28,11 +77,16 @@ bool SafeFileWriter::open()
 {
     const QFileInfo fi(m_target);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName()
-            + QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 16));
+        const QString name = fi.absoluteDir().filePath(
+            tempPrefix(fi) + QString::number(QRandomGenerator::global()->generate(), 16));
         m_file.setFileName(name);
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+#ifdef Q_OS_UNIX
+            // Marks the file as being written, so that no other write takes it for a leftover.
+            ::flock(m_file.handle(), LOCK_EX | LOCK_NB);
+#endif
             return true;
+        }
         if (QFileInfo::exists(name))
             continue;
         break;
@@ -82,6 +136,7 @@ bool SafeFileWriter::commit()
         QFile::remove(temp);
         return false;
     }
+    removeLeftoverTempFiles(m_target);
     return true;
 }
 
@@ -91,6 +146,22 @@ void SafeFileWriter::abort()
         m_file.close();
         m_file.remove();
     }
+}
+
+int removeLeftoverTempFiles(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QString prefix = tempPrefix(fi);
+    int removed = 0;
+    QDirIterator it(fi.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo candidate = it.fileInfo();
+        if (isOurTempName(candidate.fileName(), prefix) && !candidate.isSymLink()
+            && removeIfNobodyWrites(candidate.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 bool replaceFile(const QString &from, const QString &to, QString *error)

@@ -1,7 +1,8 @@
 #pragma once
 // Writes a file so that a crash or a full disk never loses its previous version: the new
 // content goes to a temporary file beside the target, is flushed and synced, and only
-// then renamed over the target.
+// then renamed over the target. A write killed before its rename leaves its temporary file
+// behind; the next write to the same target that succeeds removes it.
 
 #include <QByteArray>
 #include <QFile>
@@ -29,6 +30,11 @@ private:
     QString m_error;
     bool m_failed = false;
 };
+
+/// Removes what writes to target left when they were killed: the hidden temporary files
+/// ".NAME.tmp" plus hex digits beside it that no running write holds. Nothing else is
+/// touched. Returns how many were removed.
+int removeLeftoverTempFiles(const QString &target);
 
 /// Renames from to to, replacing to; syncs the folder. False with error set on failure.
 bool replaceFile(const QString &from, const QString &to, QString *error = nullptr);
