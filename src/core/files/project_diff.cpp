@@ -37,6 +37,15 @@ bool sameFields(const DumpBlock &a, const DumpBlock &b)
     return true;
 }
 
+// A short key of everything but the name: equal records have equal keys.
+QString contentKey(const DumpBlock &b)
+{
+    size_t h = 0;
+    for (const DumpField &f : b.fields)
+        h = qHashMulti(h, f.path, f.value, f.entries, f.isList);
+    return QString::number(h, 16);
+}
+
 // The entries of two lists lined up: pairs (index in a, index in b), -1 where a side has
 // none. Equal runs are kept together, so a line put in shifts nothing after it.
 std::vector<std::pair<qsizetype, qsizetype>> align(const QStringList &a, const QStringList &b)
@@ -208,23 +217,32 @@ QStringList DiffDumpBlocks(const QList<DumpBlock> &before, const QList<DumpBlock
             }
         }
         // Renames: first records equal in every field, then objects by their ordinal number.
-        const auto pairUp = [&](const auto &match) {
+        // Candidates are looked up by a key, so two unrelated projects compare in linear time.
+        const auto pairUp = [&](const auto &keyOf, const auto &match) {
+            QHash<QString, QList<qsizetype>> open;
+            for (qsizetype j = 0; j < ys.size(); ++j)
+                if (!taken[j])
+                    open[keyOf(*ys[j])].append(j);
             for (qsizetype i = 0; i < xs.size(); ++i) {
                 if (partner[i] >= 0)
                     continue;
-                for (qsizetype j = 0; j < ys.size(); ++j) {
-                    if (!taken[j] && match(*xs[i], *ys[j])) {
+                QList<qsizetype> &candidates = open[keyOf(*xs[i])];
+                for (qsizetype c = 0; c < candidates.size(); ++c) {
+                    const qsizetype j = candidates[c];
+                    if (match(*xs[i], *ys[j])) {
                         partner[i] = j;
                         taken[j] = true;
+                        candidates.removeAt(c);
                         break;
                     }
                 }
             }
         };
-        pairUp([](const DumpBlock &x, const DumpBlock &y) { return sameFields(x, y); });
-        pairUp([](const DumpBlock &x, const DumpBlock &y) {
-            return !x.identity.isEmpty() && x.identity == y.identity;
-        });
+        pairUp(contentKey, [](const DumpBlock &x, const DumpBlock &y) { return sameFields(x, y); });
+        pairUp([](const DumpBlock &b) { return b.identity; },
+            [](const DumpBlock &x, const DumpBlock &y) {
+                return !x.identity.isEmpty() && x.identity == y.identity;
+            });
 
         for (qsizetype i = 0; i < xs.size(); ++i) {
             const DumpBlock &x = *xs[i];

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -39,9 +40,12 @@ template <typename T, std::size_t N = 0> constexpr std::size_t memberCount()
 
 // --- formatting -----------------------------------------------------------------------
 
+// The keys are literals of the tables: the text points at them instead of copying them, as
+// a big project has millions of fields.
 QString u16(const char16_t *s)
 {
-    return QString::fromUtf16(s);
+    return QString::fromRawData(
+        reinterpret_cast<const QChar *>(s), qsizetype(std::char_traits<char16_t>::length(s)));
 }
 
 QString yesNo(bool b)
@@ -645,71 +649,85 @@ QString DumpQuoted(const QString &text)
     return out;
 }
 
-QList<DumpBlock> ProjectDumpBlocks(const Project &project)
+namespace {
+
+// Hands the blocks over one by one, so that the text of a big project never needs all of
+// them in memory at once.
+template <typename Sink> void forEachBlock(const Project &project, Sink &&take)
 {
-    QList<DumpBlock> blocks;
-    blocks.append(projectBlock(project));
+    take(projectBlock(project));
     for (const auto &e : project.ObjList) {
         DumpBlock b = recordBlock(u"Objekt", e.rec->ObjNam, *e.rec);
         keyIfOther(b, e.key);
         b.identity = e.rec->OrdNo != 0 ? QString::number(e.rec->OrdNo) : QString();
-        blocks.append(std::move(b));
+        take(std::move(b));
     }
     for (const auto &e : project.ModulList) {
         DumpBlock b = recordBlock(u"Modul", e.rec->Name, *e.rec);
         keyIfOther(b, e.key);
-        blocks.append(std::move(b));
+        take(std::move(b));
     }
     // Channels in DevList order: the list that owns them, so a channel that lost its module
     // is shown too.
     for (const auto &e : project.DevList) {
         DumpBlock b = recordBlock(u"Gerät", e.rec->DevNam, *e.rec);
         keyIfOther(b, e.key);
-        blocks.append(std::move(b));
+        take(std::move(b));
     }
     for (const auto &e : project.ViewList) {
         DumpBlock b = recordBlock(u"Ansicht", e.rec->Name, *e.rec);
         keyIfOther(b, e.key);
-        blocks.append(std::move(b));
+        take(std::move(b));
     }
     for (const auto &e : project.UserList)
-        blocks.append(recordBlock(u"Benutzer", e.key, *e.rec));
+        take(recordBlock(u"Benutzer", e.key, *e.rec));
     for (const auto &e : project.PicDefList)
-        blocks.append(recordBlock(u"Bilddefinition", e.key, *e.rec));
+        take(recordBlock(u"Bilddefinition", e.key, *e.rec));
+}
+
+void render(QString &out, const DumpBlock &b)
+{
+    out += b.header();
+    out += QLatin1Char('\n');
+    QStringList open; // the groups whose heading stands above the current line
+    for (const DumpField &f : b.fields) {
+        const QStringList groups = f.path.mid(0, f.path.size() - 1);
+        qsizetype same = 0;
+        while (same < open.size() && same < groups.size() && open[same] == groups[same])
+            ++same;
+        for (qsizetype d = same; d < groups.size(); ++d)
+            out += indent(d + 1) + groups[d] + QStringLiteral(":\n");
+        open = groups;
+        const qsizetype depth = f.path.size();
+        out += indent(depth) + f.path.last() + QLatin1Char(':');
+        if (!f.isList) {
+            out += QLatin1Char(' ') + f.value + QLatin1Char('\n');
+        } else if (f.entries.isEmpty()) {
+            out += QLatin1Char(' ') + kEmptyList + QLatin1Char('\n');
+        } else {
+            out += QLatin1Char('\n');
+            for (const QString &entry : f.entries)
+                out += indent(depth + 1) + entry + QLatin1Char('\n');
+        }
+    }
+}
+
+} // namespace
+
+QList<DumpBlock> ProjectDumpBlocks(const Project &project)
+{
+    QList<DumpBlock> blocks;
+    forEachBlock(project, [&blocks](DumpBlock &&b) { blocks.append(std::move(b)); });
     return blocks;
 }
 
 QString DumpProject(const Project &project)
 {
     QString out;
-    bool first = true;
-    for (const DumpBlock &b : ProjectDumpBlocks(project)) {
-        if (!first)
+    forEachBlock(project, [&out](DumpBlock &&b) {
+        if (!out.isEmpty())
             out += QLatin1Char('\n');
-        first = false;
-        out += b.header();
-        out += QLatin1Char('\n');
-        QStringList open; // the groups whose heading stands above the current line
-        for (const DumpField &f : b.fields) {
-            const QStringList groups = f.path.mid(0, f.path.size() - 1);
-            qsizetype same = 0;
-            while (same < open.size() && same < groups.size() && open[same] == groups[same])
-                ++same;
-            for (qsizetype d = same; d < groups.size(); ++d)
-                out += indent(d + 1) + groups[d] + QStringLiteral(":\n");
-            open = groups;
-            const qsizetype depth = f.path.size();
-            out += indent(depth) + f.path.last() + QLatin1Char(':');
-            if (!f.isList) {
-                out += QLatin1Char(' ') + f.value + QLatin1Char('\n');
-            } else if (f.entries.isEmpty()) {
-                out += QLatin1Char(' ') + kEmptyList + QLatin1Char('\n');
-            } else {
-                out += QLatin1Char('\n');
-                for (const QString &entry : f.entries)
-                    out += indent(depth + 1) + entry + QLatin1Char('\n');
-            }
-        }
-    }
+        render(out, b);
+    });
     return out;
 }
