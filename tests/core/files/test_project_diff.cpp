@@ -124,7 +124,7 @@ private Q_SLOTS:
         build(a);
         build(b);
         QCOMPARE(DiffProjects(a, b), QStringList());
-        const std::function<void()> changes[] = {
+        const std::function<void()> apply[] = {
             [&] { b.CreateObject(QStringLiteral("Neu"), true, false); },
             [&] { b.deleteObject(b.ObjList.find(QStringLiteral("Rollo"))); },
             [&] {
@@ -158,7 +158,7 @@ private Q_SLOTS:
                 rollo->maxVal = 2.5;
             },
         };
-        changes[change]();
+        apply[change]();
         QCOMPARE(DiffProjects(a, b), expected);
     }
 };
