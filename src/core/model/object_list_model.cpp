@@ -69,9 +69,8 @@ ObjectFilterModel::ObjectFilterModel(ObjectListModel &source, QObject *parent)
     : QSortFilterProxyModel(parent)
     , m_source(source)
 {
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSourceModel(&source);
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-    setSortLocaleAware(true);
     sort(ObjectListModel::NameColumn);
 }
 
@@ -110,4 +109,25 @@ bool ObjectFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
         return false;
     return m_filterText.isEmpty() || obj->ObjNam.contains(m_filterText, Qt::CaseInsensitive)
         || obj->ObjDescr.contains(m_filterText, Qt::CaseInsensitive);
+}
+
+static const QString &sortText(const TPSObj &obj, int column)
+{
+    switch (column) {
+    case ObjectListModel::KindColumn:
+        return obj.ObjTyp;
+    case ObjectListModel::DescriptionColumn:
+        return obj.ObjDescr;
+    }
+    return obj.ObjNam;
+}
+
+bool ObjectFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    // Straight from the records: going through QVariant costs more than the comparison.
+    const TPSObj *l = m_source.objectAt(left);
+    const TPSObj *r = m_source.objectAt(right);
+    if (!l || !r)
+        return QSortFilterProxyModel::lessThan(left, right);
+    return m_collator.compare(sortText(*l, left.column()), sortText(*r, left.column())) < 0;
 }

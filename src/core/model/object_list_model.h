@@ -1,10 +1,12 @@
 #pragma once
 // The objects of ObjList for the central editor: ObjectListModel lists them in project
-// order, ObjectFilterModel sorts them by name and hides unused ones and those that do not
-// match the typed filter. Neither keeps a pointer to an object between calls.
+// order, ObjectFilterModel sorts them by name (alphabetically as the user's language has
+// it, ignoring case) and hides unused ones and those that do not match the typed filter.
+// Neither keeps a pointer to an object between calls.
 
 #include "core/model/project_list_model.h"
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 
 class ObjectListModel : public ProjectListModel
@@ -54,9 +56,11 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     ObjectListModel &m_source;
+    QCollator m_collator;
     bool m_showUnused = false;
     QString m_filterText;
 };
