@@ -1,9 +1,7 @@
 #include "hm_commands.h"
 
 #include "core/hardware/com_library.h"
-
-#include <QEventLoop>
-#include <QTimer>
+#include "core/model/wait_ms.h"
 
 #include <cstdio>
 
@@ -96,9 +94,7 @@ int HmListen(const QStringList &args)
             QStringLiteral("Fehler beim Verbindungsaufbau mit Schnittstelle: ") + lib.lastError());
         return 1;
     }
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitMs(seconds * 1000, UserInput::Allowed);
     const int unregistered = lib.InitInterface(url, QString(), host, port);
     lib.StopXMLServer();
     if (unregistered < 0) {

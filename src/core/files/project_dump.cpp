@@ -104,6 +104,11 @@ public:
     }
 
     void value(const QString &key, const QString &v) { shown(key, DumpQuoted(v)); }
+    // Dumps go into version control and mails: a password shows only whether it is set.
+    void secret(const QString &key, const QString &v)
+    {
+        shown(key, v.isEmpty() ? QStringLiteral("(leer)") : QStringLiteral("(gesetzt)"));
+    }
     void value(const QString &key, QChar c) { shown(key, DumpQuoted(QString(c))); }
     void value(const QString &key, bool b) { shown(key, yesNo(b)); }
     template <std::integral I>
@@ -497,7 +502,8 @@ template <> struct Table<TUserData>
 {
     static constexpr int elided = 0;
     static constexpr std::array rows = {
-        row<&TUserData::Passw>(u"Passwort"),
+        Row<TUserData> { u"Passwort",
+            [](Emitter &e, const QString &key, const TUserData &u) { e.secret(key, u.Passw); } },
         row<&TUserData::Views>(u"Ansichten"),
     };
 };
@@ -539,7 +545,7 @@ template <> struct Table<TSecurityData>
         Row<TSecurityData> { u"Sicherheitspasswort",
             [](Emitter &e, const QString &key, const TSecurityData &s) {
                 for (int i = 0; i < 4; ++i)
-                    e.value(key + QLatin1Char(' ') + QLatin1Char('A' + i), s.Passw[i]);
+                    e.secret(key + QLatin1Char(' ') + QLatin1Char('A' + i), s.Passw[i]);
             } },
         Row<TSecurityData> { u"Rechte",
             [](Emitter &e, const QString &key, const TSecurityData &s) {
@@ -606,9 +612,9 @@ DumpBlock projectBlock(const Project &p)
     b.named = false;
     Emitter e(b.fields);
     dumpRecord(e, p.ProjectData);
-    e.value(QStringLiteral("Projektpasswort"), p.EinstData.ProjectPassword);
+    e.secret(QStringLiteral("Projektpasswort"), p.EinstData.ProjectPassword);
     e.value(QStringLiteral("Projektpasswort-Merker"), p.EinstData.ProjectPasswordFlag);
-    e.value(QStringLiteral("App-Passwort"), p.EinstData.AppUserPassword);
+    e.secret(QStringLiteral("App-Passwort"), p.EinstData.AppUserPassword);
     e.value(QStringLiteral("Heizprofile"), p.EinstData.HeatProfiles);
     dumpRecord(e, p.Security);
     e.value(QStringLiteral("Anwesenheitssimulations-Schalter"), p.AnwSimSwitch);

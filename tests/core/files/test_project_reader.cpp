@@ -185,6 +185,13 @@ private Q_SLOTS:
         QCOMPARE(p.FhzCountHigh, 2);
         QVERIFY(golden::matches(
             DumpProject(p), fixtures.filePath(QStringLiteral("alle_abschnitte-dump.txt"))));
+        // The dump shows only whether a password is set.
+        QCOMPARE(p.EinstData.ProjectPassword, QStringLiteral("projekt"));
+        QCOMPARE(p.EinstData.AppUserPassword, QStringLiteral("appgeheim"));
+        QCOMPARE(QStringList(std::begin(p.Security.Passw), std::end(p.Security.Passw)),
+            QStringList(
+                { QStringLiteral("meisterpas"), QStringLiteral("zwei"), QString(), QString() }));
+        QCOMPARE(p.UserList.find(QStringLiteral("anna"))->Passw, QStringLiteral("pw1"));
 
         // The references the dump shows by name point into the project's own lists.
         const TPSObj *o = p.ObjList.find(QStringLiteral("Licht1"));

@@ -275,6 +275,12 @@ private Q_SLOTS:
         QCOMPARE(b.ObjList.find(QStringLiteral("Temperatur"))->MainP, e.ObjP);
         QCOMPARE(b.AnwSimSwitch, b.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
         QVERIFY(!b.isChanged());
+        // The dump shows only whether a password is set.
+        QCOMPARE(b.EinstData.ProjectPassword, a.EinstData.ProjectPassword);
+        QCOMPARE(b.EinstData.AppUserPassword, a.EinstData.AppUserPassword);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(b.Security.Passw[i], a.Security.Passw[i]);
+        QCOMPARE(b.UserList.at(0)->Passw, a.UserList.at(0)->Passw);
     }
 
     void emptyProjectRoundTrips()
