@@ -281,7 +281,6 @@ public:
         createPictureDefs();
         createUsers();
         fillProjectValues();
-        m_project.markChanged();
     }
 
 private:

@@ -105,7 +105,6 @@ inline void build(Project &p)
     add(p, QStringLiteral("Nacht"), QStringLiteral("Makro"))->ObjArt = QLatin1Char('M');
     add(p, QStringLiteral("Knopf"), QStringLiteral("Knopf"));
     p.EnsureClockObject();
-    p.setChanged(false);
 }
 
 /// A macro "Alles" that uses every statement form, with the local variables it needs.

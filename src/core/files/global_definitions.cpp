@@ -253,6 +253,8 @@ QString GlobalDefinitionsFile(const Project &project)
 
 bool WriteGlobalDefinitions(Project &project)
 {
+    // The project directory is ours: before the first project save it may not exist yet.
+    QDir().mkpath(project.EinstData.projectDir());
     return WriteGlobalDefinitions(project, GlobalDefinitionsFile(project));
 }
 

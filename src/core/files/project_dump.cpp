@@ -614,8 +614,8 @@ DumpBlock projectBlock(const Project &p)
     dumpRecord(e, p.ProjectData);
     e.secret(QStringLiteral("Projektpasswort"), p.EinstData.ProjectPassword);
     e.value(QStringLiteral("Projektpasswort-Merker"), p.EinstData.ProjectPasswordFlag);
-    e.secret(QStringLiteral("App-Passwort"), p.EinstData.AppUserPassword);
-    e.value(QStringLiteral("Heizprofile"), p.EinstData.HeatProfiles);
+    e.secret(QStringLiteral("App-Passwort"), p.AppUserPassword);
+    e.value(QStringLiteral("Heizprofile"), p.HeatProfiles);
     dumpRecord(e, p.Security);
     e.value(QStringLiteral("Anwesenheitssimulations-Schalter"), p.AnwSimSwitch);
     e.value(QStringLiteral("Gruppen"), p.GroupList);

@@ -297,7 +297,7 @@ void Reader::fillViews(Table &t)
         return true;
     });
     t.insert(u"APPUP", [](Reader &r, QStringView v) {
-        r.m_project.EinstData.AppUserPassword = v.toString();
+        r.m_project.AppUserPassword = v.toString();
         return true;
     });
 }
@@ -313,11 +313,11 @@ void Reader::fillUsers(Table &t)
     });
     // The writer keeps the app password and the heating profiles here.
     t.insert(u"APPUP1", [](Reader &r, QStringView v) {
-        r.m_project.EinstData.AppUserPassword = v.toString();
+        r.m_project.AppUserPassword = v.toString();
         return true;
     });
     t.insert(u"HEATPR", [](Reader &r, QStringView v) {
-        r.m_project.EinstData.HeatProfiles = v.toString();
+        r.m_project.HeatProfiles = v.toString();
         return true;
     });
 }
@@ -947,7 +947,6 @@ void Reader::countInterfaces()
 bool Reader::fail(QFile &file, const QString &shownLine)
 {
     file.close();
-    m_project.setChanged(false);
     m_project.prompter().error(QStringLiteral("Fehler beim Dateiladen in Zeile ")
         + QString::number(m_lineNo) + QStringLiteral(": ") + shownLine);
     // ClearProject also forgets the file name: saving the new project must not overwrite
@@ -1025,7 +1024,6 @@ bool Reader::read(const QString &givenName)
             "Fehler beim Lesen der Datei, die gelesenen Daten sind nicht ok. Sie sollten diese "
             "keinesfalls speichern. Die letzte Datei-Version steht in der SPB-Datei."));
     }
-    m_project.setChanged(false);
     if (TPSObj *sw = m_project.ObjList.find(QStringLiteral("Anwesenheitssimulation")))
         m_project.AnwSimSwitch = sw;
     m_project.bindDevicesByOrdNo();
@@ -1053,13 +1051,4 @@ QStringList OpenProjectFilters()
 QString OpenProjectStartDir(const Project &project)
 {
     return project.EinstData.projectDir();
-}
-
-bool OpenProjectFile(
-    Project &project, const QString &fileName, const std::function<void()> &startNewProject)
-{
-    if (fileName.trimmed().isEmpty())
-        return false;
-    project.ClearProject(); // also clears the changed flag; the reader sets the file name
-    return ReadProject(project, fileName, startNewProject);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Reads a project file (coded or uncoded) back into the project model, and the logic of
-// the open dialog that picks it.
+// Reads a project file (coded or uncoded) back into the project model, and the settings of
+// the open dialog that picks it. Opening a project as a whole is ProjectDocument::open.
 
 #include <QString>
 #include <QStringList>
@@ -27,9 +27,3 @@ QStringList OpenProjectFilters();
 
 /// Folder the open dialog starts in: the project directory.
 QString OpenProjectStartDir(const Project &project);
-
-/// What the open dialog does on OK with the chosen fileName: it becomes the current file
-/// name, the project is emptied and the file read. An empty name (dialog cancelled) does
-/// nothing. Returns ReadProject's result.
-bool OpenProjectFile(
-    Project &project, const QString &fileName, const std::function<void()> &startNewProject = {});

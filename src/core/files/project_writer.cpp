@@ -210,7 +210,7 @@ QString flatTypeDef(const QString &typInfo)
 class ProjectFileBuilder
 {
 public:
-    ProjectFileBuilder(Project &project, const QString &verName, SafeFileWriter &sink)
+    ProjectFileBuilder(const Project &project, const QString &verName, SafeFileWriter &sink)
         : m_p(project)
         , m_verName(verName)
         , m_out(sink)
@@ -249,9 +249,9 @@ private:
     void security();
     void moduleObjects();
     void freeObjects();
-    void objectRecord(TPSObj &obj);
+    void objectRecord(const TPSObj &obj);
     void variableLine(const QString &line);
-    QString compiledTimeValue(const TPSObj &obj, const QString &value) const;
+    QString compiledTimeValue(const TPSObj &obj, double maxVal, const QString &value) const;
     void visuLine(const TPSObj &obj, const TVisuForm &v);
     void hdwLines(const TDevice &dev);
     void modules();
@@ -265,7 +265,7 @@ private:
     void mail();
     int objectsInGroup(const QString &group);
 
-    Project &m_p;
+    const Project &m_p;
     QString m_verName;
     CodedOut m_out;
     QSet<const TPSObj *> m_written;
@@ -297,16 +297,16 @@ void ProjectFileBuilder::config()
     m_out.key(";").text(e.IPExecE).key(";").num(e.PortExecE).end();
     if (e.SaveExeFile)
         m_out.line("SAVEVAL=1");
-    if (!e.AppUserPassword.isEmpty())
-        m_out.key("APPUP1=").text(e.AppUserPassword).end();
+    if (!m_p.AppUserPassword.isEmpty())
+        m_out.key("APPUP1=").text(m_p.AppUserPassword).end();
     if (!m_p.GroupList.isEmpty()) {
         m_out.key("GROUPS=");
         for (const QString &g : m_p.GroupList)
             m_out.text(g).key("|");
         m_out.end();
     }
-    if (!e.HeatProfiles.isEmpty())
-        m_out.key("HEATPR=").text(e.HeatProfiles).end();
+    if (!m_p.HeatProfiles.isEmpty())
+        m_out.key("HEATPR=").text(m_p.HeatProfiles).end();
     if (!m_p.FHZInterfList.isEmpty())
         m_out.key("HIC=").num(m_p.FHZInterfList.count()).end();
     m_out.line("NOHOMEMATIC");
@@ -503,24 +503,28 @@ void ProjectFileBuilder::freeObjects()
             objectRecord(*entry.rec);
 }
 
-void ProjectFileBuilder::objectRecord(TPSObj &obj)
+void ProjectFileBuilder::objectRecord(const TPSObj &obj)
 {
     m_written.insert(&obj);
 
-    // The derived fields the compiler relies on.
+    // The derived fields the compiler relies on, computed for the file only: writing never
+    // changes the model.
+    double maxVal = obj.maxVal;
+    quint8 format = obj.Format;
     if (obj.ObjArt == QLatin1Char('U')) {
-        obj.maxVal = StateCount(obj.TypInfo);
+        maxVal = StateCount(obj.TypInfo);
     } else if (obj.ObjArt == QLatin1Char('N')) {
         const QString sv = obj.StartVal.trimmed();
         qsizetype sep = sv.indexOf(QLatin1Char(','));
         if (sep < 0)
             sep = sv.indexOf(QLatin1Char('.'));
-        obj.Format = sep < 0 ? 0 : quint8(std::min<qsizetype>(sv.size() - sep - 1, 255));
+        format = sep < 0 ? 0 : quint8(std::min<qsizetype>(sv.size() - sep - 1, 255));
     }
-    if (obj.hasTimeTable() && !obj.SysVars.contains(kTimeTableMarker)) {
-        if (!obj.SysVars.isEmpty() && !obj.SysVars.endsWith(QLatin1Char(';')))
-            obj.SysVars += QLatin1Char(';');
-        obj.SysVars += kTimeTableMarker + QLatin1String("&4&1&0&1&");
+    QString sysVars = obj.SysVars;
+    if (obj.hasTimeTable() && !sysVars.contains(kTimeTableMarker)) {
+        if (!sysVars.isEmpty() && !sysVars.endsWith(QLatin1Char(';')))
+            sysVars += QLatin1Char(';');
+        sysVars += kTimeTableMarker + QLatin1String("&4&1&0&1&");
     }
 
     const bool heatingValve = obj.DevCode == 10010;
@@ -533,7 +537,7 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
     m_out.end();
     m_out.key("OD=").text(obj.ObjDescr).end();
     m_out.key("OK=").ch(art).end();
-    m_out.key("OF=").num(obj.Format).end();
+    m_out.key("OF=").num(format).end();
     if (!obj.TypInfo.isEmpty())
         m_out.key("OTI=").text(obj.TypInfo).end();
     if (!obj.TypInfoB.isEmpty())
@@ -557,22 +561,22 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
     m_out.key("ON=").num(obj.OrdNo).end();
     m_out.key("OUI=").num(obj.ObjUserID).end();
     m_out.key("HWC=").num(obj.HdwConfirm).end();
-    if (!isBlank(obj.SysVars)) {
+    if (!isBlank(sysVars)) {
         m_out.key("OSV=");
         // The old valve layout loses its third entry. A value already in the new form
         // (fewer than five entries, as read back) is kept, or every save would drop
         // one more entry.
-        if (heatingValve && obj.SysVars.contains(QLatin1String("VentilPosition"))
-            && fields::count(obj.SysVars) >= 5) {
-            m_out.text(fields::field(obj.SysVars, 1))
+        if (heatingValve && sysVars.contains(QLatin1String("VentilPosition"))
+            && fields::count(sysVars) >= 5) {
+            m_out.text(fields::field(sysVars, 1))
                 .key(";")
-                .text(fields::field(obj.SysVars, 2))
+                .text(fields::field(sysVars, 2))
                 .key(";")
-                .text(fields::field(obj.SysVars, 4))
+                .text(fields::field(sysVars, 4))
                 .key(";")
-                .text(fields::field(obj.SysVars, 5));
+                .text(fields::field(sysVars, 5));
         } else {
-            m_out.text(obj.SysVars);
+            m_out.text(sysVars);
         }
         m_out.end();
     }
@@ -605,8 +609,8 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
     m_out.key("BI=").num(obj.BitInfos).end();
     if (obj.minVal != 0)
         m_out.key("MIV=").num(localefmt::roundEven(obj.minVal)).end();
-    if (obj.maxVal != kNoMaxVal)
-        m_out.key("MAV=").num(localefmt::roundEven(obj.maxVal)).end();
+    if (maxVal != kNoMaxVal)
+        m_out.key("MAV=").num(localefmt::roundEven(maxVal)).end();
     if (obj.HdwTyp != 0)
         m_out.key("HWT=").num(obj.HdwTyp).end();
     m_out.key("HWK=").num(obj.HdwKind).end();
@@ -628,7 +632,7 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
     for (const QString &l : obj.VarList)
         variableLine(l);
 
-    for (const QString &f : fields::split(obj.SysVars)) {
+    for (const QString &f : fields::split(sysVars)) {
         if (f.isEmpty())
             break;
         m_out.key("*S=").text(QString(f).replace(QLatin1Char('&'), QLatin1Char(';'))).end();
@@ -646,7 +650,7 @@ void ProjectFileBuilder::objectRecord(TPSObj &obj)
         for (const QString &row : *obj.TimeTabList) {
             const QStringList f = fields::split(row);
             m_out.key("*T=")
-                .text(compiledTimeValue(obj, fieldAt(f, 1)))
+                .text(compiledTimeValue(obj, maxVal, fieldAt(f, 1)))
                 .key(";")
                 .num(DayMask(fieldAt(f, 2)))
                 .key(";")
@@ -731,7 +735,8 @@ void ProjectFileBuilder::variableLine(const QString &line)
     m_out.end();
 }
 
-QString ProjectFileBuilder::compiledTimeValue(const TPSObj &obj, const QString &value) const
+QString ProjectFileBuilder::compiledTimeValue(
+    const TPSObj &obj, double maxVal, const QString &value) const
 {
     const QString v = value.trimmed();
     const int code = obj.ValCode;
@@ -743,7 +748,7 @@ QString ProjectFileBuilder::compiledTimeValue(const TPSObj &obj, const QString &
             : QStringLiteral("0");
     if (code == 6) {
         if (v == QLatin1String("schliessen"))
-            return QString::number(localefmt::roundEven(obj.maxVal - 1));
+            return QString::number(localefmt::roundEven(maxVal - 1));
         if (v == QStringLiteral("öffnen"))
             return QStringLiteral("0");
         return QString::number(StateIndex(obj.TypInfo, value));
@@ -752,7 +757,7 @@ QString ProjectFileBuilder::compiledTimeValue(const TPSObj &obj, const QString &
         return firstCommaToDot(value);
     if (code >= 40001) {
         if (v == QLatin1String("an"))
-            return QString::number(localefmt::roundEven(obj.maxVal));
+            return QString::number(localefmt::roundEven(maxVal));
         if (v == QLatin1String("aus"))
             return QString::number(localefmt::roundEven(obj.minVal));
         QString out = value;
@@ -1122,7 +1127,7 @@ QString rotationBase(const QString &name)
     return name;
 }
 
-void rotate(Project &project, const QString &name, const QString &workFile)
+void rotate(const Project &project, const QString &name, const QString &workFile)
 {
     const QString base = rotationBase(name);
     const QString spg = base + QLatin1String(".SPG");
@@ -1151,7 +1156,7 @@ QString WorkFileOf(const Project &project, const QString &fileName)
     return QDir(QFileInfo(name).path()).filePath(kWorkFileName);
 }
 
-bool WriteProject(Project &project, const QString &fileName, WriteMode mode)
+bool WriteProject(const Project &project, const QString &fileName, WriteMode mode)
 {
     Prompter &prompter = project.prompter();
     if (fileName.trimmed().isEmpty()) {
@@ -1179,10 +1184,6 @@ bool WriteProject(Project &project, const QString &fileName, WriteMode mode)
             + QStringLiteral(": ") + out.errorString());
         return false;
     }
-
-    if (project.isChanged())
-        project.CodeUpToDate = false;
-    project.setChanged(false);
 
     if (mode == WriteMode::Save)
         rotate(project, name, target);

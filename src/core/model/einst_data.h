@@ -76,9 +76,9 @@ struct TEinstData
     QString ServiceUnit = QStringLiteral("bidcos.service"); // "SERVICEUNIT": the BidCoS service
     bool SaveSPGOnCent = false; // "SAVESPGCENT"
 
+    QString HeatProfiles; // "HEATPROFS": the workstation's heating profiles
+
     // Kept here but stored with the project.
-    QString AppUserPassword; // mobile-app password
-    QString HeatProfiles; // heating-profile string
     QString ProjectPassword;
     bool ProjectPasswordFlag = false;
 

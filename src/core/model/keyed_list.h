@@ -38,6 +38,15 @@ public:
         return raw;
     }
 
+    /// Inserts a record under key at position i (0 to count()); the list takes ownership.
+    T *insert(qsizetype i, const QString &key, std::unique_ptr<T> rec)
+    {
+        T *raw = rec.get();
+        m_entries.insert(m_entries.begin() + i, Entry { key, std::move(rec) });
+        m_indexDirty = true;
+        return raw;
+    }
+
     /// Appends only when no entry has key (ignoring case); null when one has. One look-up
     /// for both the test and the insertion.
     T *appendUnique(const QString &key, std::unique_ptr<T> &rec)

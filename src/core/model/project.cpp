@@ -38,14 +38,6 @@ Project::~Project()
     DisposeAll();
 }
 
-void Project::setChanged(bool changed)
-{
-    if (m_changed == changed)
-        return;
-    m_changed = changed;
-    Q_EMIT changedFlagChanged(changed);
-}
-
 void Project::setPrompter(Prompter *prompter)
 {
     m_prompter = prompter ? prompter : m_ownPrompter.get();
@@ -61,7 +53,6 @@ TPSObj *Project::CreateObject(const QString &name, bool withOrdNo, bool warn)
                 QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: ") + name);
         return nullptr;
     }
-    markChanged();
     raw->ObjNam = name;
     raw->ObjNam.replace(QLatin1Char(' '), QLatin1Char('_'));
     raw->ObjDescr = name;
@@ -148,33 +139,108 @@ void Project::RenameInReferences(const QString &oldName, const QString &newName)
 
 void Project::deleteObject(TPSObj *obj)
 {
-    const qsizetype idx = ObjList.indexOfRecord(obj);
-    if (idx < 0)
-        return;
-    if (obj->DeviceP && obj->DeviceP->ObjP == obj)
-        obj->DeviceP->ObjP = nullptr;
-    for (const auto &e : ObjList)
-        if (e.rec->MainP == obj)
-            e.rec->MainP = nullptr;
-    for (const auto &e : DevList)
-        if (e.rec->ObjP == obj)
-            e.rec->ObjP = nullptr;
-    if (AnwSimSwitch == obj)
-        AnwSimSwitch = nullptr;
-    ObjList.take(idx);
+    takeObject(obj);
 }
 
 void Project::deleteDevice(TDevice *dev)
 {
+    takeDevice(dev);
+}
+
+std::unique_ptr<TPSObj> Project::takeObject(TPSObj *obj, RecordLinks *links)
+{
+    const qsizetype idx = ObjList.indexOfRecord(obj);
+    if (idx < 0)
+        return nullptr;
+    RecordLinks found;
+    for (const auto &e : ObjList)
+        if (e.rec->MainP == obj) {
+            e.rec->MainP = nullptr;
+            found.objects.append(e.rec.get());
+        }
+    for (const auto &e : DevList)
+        if (e.rec->ObjP == obj) {
+            e.rec->ObjP = nullptr;
+            found.devices.append(e.rec.get());
+        }
+    if (AnwSimSwitch == obj) {
+        AnwSimSwitch = nullptr;
+        found.presenceSwitch = true;
+    }
+    if (links)
+        *links = found;
+    return ObjList.take(idx);
+}
+
+void Project::restoreObject(
+    qsizetype index, const QString &key, std::unique_ptr<TPSObj> obj, const RecordLinks &links)
+{
+    TPSObj *raw = ObjList.insert(index, key, std::move(obj));
+    for (TPSObj *o : links.objects)
+        o->MainP = raw;
+    for (TDevice *d : links.devices)
+        d->ObjP = raw;
+    if (links.presenceSwitch)
+        AnwSimSwitch = raw;
+}
+
+std::unique_ptr<TDevice> Project::takeDevice(TDevice *dev, RecordLinks *links)
+{
     const qsizetype idx = DevList.indexOfRecord(dev);
     if (idx < 0)
-        return;
+        return nullptr;
+    RecordLinks found;
     for (const auto &e : ObjList)
-        if (e.rec->DeviceP == dev)
+        if (e.rec->DeviceP == dev) {
             e.rec->DeviceP = nullptr;
-    if (dev->ModulP)
-        dev->ModulP->DeviceList.removeAll(dev);
-    DevList.take(idx);
+            found.objects.append(e.rec.get());
+        }
+    if (TPSModul *mod = dev->ModulP) {
+        found.module = mod;
+        for (qsizetype i = 0; i < mod->DeviceList.size(); ++i)
+            if (mod->DeviceList[i] == dev)
+                found.positions.append(i);
+        mod->DeviceList.removeAll(dev);
+    }
+    if (links)
+        *links = found;
+    return DevList.take(idx);
+}
+
+void Project::restoreDevice(
+    qsizetype index, const QString &key, std::unique_ptr<TDevice> dev, const RecordLinks &links)
+{
+    TDevice *raw = DevList.insert(index, key, std::move(dev));
+    for (TPSObj *o : links.objects)
+        o->DeviceP = raw;
+    if (links.module)
+        for (qsizetype pos : links.positions)
+            links.module->DeviceList.insert(pos, raw);
+}
+
+std::unique_ptr<TPSModul> Project::takeModule(TPSModul *mod, RecordLinks *links)
+{
+    const qsizetype idx = ModulList.indexOfRecord(mod);
+    if (idx < 0)
+        return nullptr;
+    // Channels of other modules never point here, but a hand-made file may have done so.
+    RecordLinks found;
+    for (const auto &e : DevList)
+        if (e.rec->ModulP == mod) {
+            e.rec->ModulP = nullptr;
+            found.devices.append(e.rec.get());
+        }
+    if (links)
+        *links = found;
+    return ModulList.take(idx);
+}
+
+void Project::restoreModule(
+    qsizetype index, const QString &key, std::unique_ptr<TPSModul> mod, const RecordLinks &links)
+{
+    TPSModul *raw = ModulList.insert(index, key, std::move(mod));
+    for (TDevice *d : links.devices)
+        d->ModulP = raw;
 }
 
 void Project::DeleteModule(const QString &name)
@@ -193,11 +259,7 @@ void Project::DeleteModule(const QString &name)
         }
         deleteDevice(dev);
     }
-    // Channels of other modules never point here, but a hand-made file may have done so.
-    for (const auto &e : DevList)
-        if (e.rec->ModulP == mod)
-            e.rec->ModulP = nullptr;
-    ModulList.take(ModulList.indexOfRecord(mod));
+    takeModule(mod);
 }
 
 void Project::ClearProject()
@@ -218,6 +280,8 @@ void Project::ClearProject()
     UserList.clear();
     EinstData.ProjectPassword.clear();
     EinstData.ProjectPasswordFlag = false;
+    AppUserPassword.clear();
+    HeatProfiles.clear();
     Security = TSecurityData();
     const bool sysLog = ProjectData.SysLog;
     const qint32 historyLevel = ProjectData.HistoryLevel;
@@ -226,7 +290,6 @@ void Project::ClearProject()
     ProjectData.HistoryLevel = historyLevel;
     FileName.clear();
     DebugList.clear();
-    setChanged(false);
     BackupCounter = -1;
     CodeUpToDate = false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The one project in memory. Project owns every record through its keyed lists (see
-// records.h for who owns what); windows get it by reference and change it in place.
-// The project-changed flag is set through markChanged() only.
+// records.h for who owns what). It is owned by a ProjectDocument, which changes it through
+// undo commands and keeps the project-changed flag; the operations here are the steps those
+// commands and the reader use.
 
 #include "core/model/einst_data.h"
 #include "core/model/keyed_list.h"
@@ -13,6 +14,17 @@
 #include <QStringList>
 
 class Prompter;
+
+/// Pointers to a record that taking it out of the project cleared; restoring the record
+/// sets them again.
+struct RecordLinks
+{
+    QList<TPSObj *> objects; // MainP (to an object) or DeviceP (to a channel) pointed to it
+    QList<TDevice *> devices; // ObjP (to an object) or ModulP (to a module) pointed to it
+    bool presenceSwitch = false; // the object was the presence-simulation switch
+    TPSModul *module = nullptr; // the module whose channel list held the channel
+    QList<qsizetype> positions; // the channel's places in that list
+};
 
 class Project : public QObject
 {
@@ -46,6 +58,9 @@ public:
     TSunData SunData;
     TMailData MailData;
     TEinstData EinstData;
+    // Stored with the project; the workstation's own heating profiles are in EinstData.
+    QString AppUserPassword; // mobile-app password ("APPUP1=")
+    QString HeatProfiles; // heating-profile string ("HEATPR=")
     TVisuDefaults VisuDefaults; // workstation-wide, from the global definitions file
     QStringList DebugList; // the central editor's debug list
     TPSObj *AnwSimSwitch = nullptr;
@@ -55,11 +70,6 @@ public:
     int BackupCounter = -1;
     int FhzCountLow = 0; // interfaces with IType below 2001
     int FhzCountHigh = 0; // interfaces with IType 2001 or more
-
-    bool isChanged() const { return m_changed; }
-    /// Every editor marks its change here.
-    void markChanged() { setChanged(true); }
-    void setChanged(bool changed);
 
     /// Where messages of model operations go; never null.
     Prompter &prompter() const { return *m_prompter; }
@@ -88,6 +98,19 @@ public:
     void deleteObject(TPSObj *obj);
     /// Removes a device channel from its module and DevList and frees it.
     void deleteDevice(TDevice *dev);
+
+    // Taking a record out keeps it alive for the caller (an undo command) and clears every
+    // pointer to it, noting them in links (when given); restoring puts it back at index
+    // under key and sets the noted pointers again. Null when the record is not in its list.
+    std::unique_ptr<TPSObj> takeObject(TPSObj *obj, RecordLinks *links = nullptr);
+    void restoreObject(
+        qsizetype index, const QString &key, std::unique_ptr<TPSObj> obj, const RecordLinks &links);
+    std::unique_ptr<TDevice> takeDevice(TDevice *dev, RecordLinks *links = nullptr);
+    void restoreDevice(qsizetype index, const QString &key, std::unique_ptr<TDevice> dev,
+        const RecordLinks &links);
+    std::unique_ptr<TPSModul> takeModule(TPSModul *mod, RecordLinks *links = nullptr);
+    void restoreModule(qsizetype index, const QString &key, std::unique_ptr<TPSModul> mod,
+        const RecordLinks &links);
     /// Binds objects and device channels with equal OrdNo, as after loading.
     void bindDevicesByOrdNo();
     /// Sets MainP of every object from its MainObjStr.
@@ -100,11 +123,7 @@ public:
     static QString renameInLine(
         const QString &line, const QString &oldName, const QString &newName);
 
-Q_SIGNALS:
-    void changedFlagChanged(bool changed);
-
 private:
-    bool m_changed = false;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter;
 };

@@ -1,15 +1,21 @@
 #pragma once
 // The open project and everything that changes it. ProjectDocument owns the Project, the
-// undo stack and the project-changed flag. Windows read the project directly and change it
-// only by pushing commands here; item models follow the signals below. After
-// aboutToReset() no pointer into the old project may be used until reset().
+// undo stack, the project-changed flag and the life cycle (new, open, save, save as, quick
+// save, numbered backups). Windows read the project directly and change it only through the
+// commands of project_commands.h; item models follow the signals below. After
+// aboutToReset() no pointer into the old project may be used until reset(). The file format
+// is reached through a ProjectStorage that the files room provides.
 
 #include "core/model/project.h"
+#include "core/model/project_storage.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QUndoStack>
 
 #include <functional>
+
+class TextAsker;
 
 /// The lists of the project whose changes are announced.
 enum class ProjectList {
@@ -35,6 +41,10 @@ public:
     const Project &project() const { return m_project; }
     QUndoStack &undoStack() { return m_stack; }
 
+    /// Where files are read and written; the caller keeps it alive. Without one every open
+    /// and save fails.
+    void setStorage(ProjectStorage *storage) { m_storage = storage; }
+
     /// Set by every command and by markChanged(); cleared by a normal save and by a reset.
     bool isChanged() const { return m_dirty || !m_stack.isClean(); }
     /// A change made without a command; it cannot be undone.
@@ -48,6 +58,26 @@ public:
     /// Replaces the whole content (new, open): fill runs between aboutToReset() and
     /// reset(), the undo stack is emptied and the flag cleared.
     void resetProject(const std::function<void(Project &)> &fill);
+
+    // Life cycle. Failures are told through the project's prompter.
+
+    /// Asks for the name of a new project; false (and nothing changed) when cancelled.
+    /// Otherwise the project is emptied and named; its file goes to the project directory.
+    bool newProject(TextAsker &asker);
+    /// Empties the project and reads fileName. An empty name does nothing. When a line
+    /// fails the project is emptied and, with an asker, a new project is started.
+    bool open(const QString &fileName, TextAsker *askerAfterFailure = nullptr);
+    /// Saves to the current file with rotation of the previous versions.
+    bool save();
+    /// Saves under chosenName; an existing file is overwritten only when the user answers
+    /// Yes. False when refused, cancelled or failed; the file name then stays.
+    bool saveAs(const QString &chosenName);
+    /// Writes a time-stamped copy; a project still called "NEU" goes through saveAs instead.
+    /// Neither the changed flag nor the file name changes.
+    bool quickSave(const QDateTime &now, const std::function<bool()> &saveAs);
+    /// Writes the next backup of the ring when the project has unsaved changes. False when
+    /// nothing was written or the write failed; the flag stays as it was.
+    bool writeNumberedBackup();
 
     // Announcements, called by the commands around their change of a list.
     void beginAddRecords(ProjectList list, qsizetype first, qsizetype last);
@@ -78,9 +108,19 @@ Q_SIGNALS:
 private:
     void setDirty(bool dirty);
     void announceFlag();
+    bool write(const QString &fileName, WriteMode mode);
 
     Project m_project;
     QUndoStack m_stack;
+    ProjectStorage *m_storage = nullptr;
     bool m_dirty = false;
     bool m_lastAnnounced = false;
 };
+
+/// The quick-save file name for the project at time now.
+QString QuickSaveName(const Project &project, const QDateTime &now);
+/// Name of numbered backup n of the current project file.
+QString NumberedBackupName(const Project &project, int n);
+/// Folder the save-as dialog starts in: the project directory, also when the current
+/// name has no folder of its own.
+QString SaveAsStartFolder(const Project &project);

@@ -18,6 +18,35 @@ struct TPSModul;
 struct TDevice;
 struct TListViewInfo;
 
+/// An owning pointer that copies what it points to, so that records holding one stay
+/// copyable (dialogs edit copies of records).
+template <typename T> class DeepCopyPtr : public std::unique_ptr<T>
+{
+public:
+    DeepCopyPtr() = default;
+    DeepCopyPtr(std::unique_ptr<T> p)
+        : std::unique_ptr<T>(std::move(p))
+    {
+    }
+    DeepCopyPtr(const DeepCopyPtr &other)
+        : std::unique_ptr<T>(other ? std::make_unique<T>(*other) : nullptr)
+    {
+    }
+    DeepCopyPtr(DeepCopyPtr &&) noexcept = default;
+    DeepCopyPtr &operator=(const DeepCopyPtr &other)
+    {
+        if (this != &other)
+            this->reset(other ? new T(*other) : nullptr);
+        return *this;
+    }
+    DeepCopyPtr &operator=(DeepCopyPtr &&) noexcept = default;
+    DeepCopyPtr &operator=(std::unique_ptr<T> p)
+    {
+        std::unique_ptr<T>::operator=(std::move(p));
+        return *this;
+    }
+};
+
 /// One placement of an object on a view.
 struct TPlan
 {
@@ -73,7 +102,8 @@ struct TVisuForm
     bool NoValue = false;
 };
 
-/// One project object; macros are objects of art 'M'.
+/// One project object; macros are objects of art 'M'. A copy keeps the original's pointers
+/// (MainP, DeviceP).
 struct TPSObj
 {
     bool EditChanged = false;
@@ -125,7 +155,7 @@ struct TPSObj
     QStringList AnwList;
     QStringList VarList;
     /// Absent until the first time-table row arrives.
-    std::unique_ptr<QStringList> TimeTabList;
+    DeepCopyPtr<QStringList> TimeTabList;
     QStringList Note;
     QStringList Groups;
     quint8 InternObj = 0;

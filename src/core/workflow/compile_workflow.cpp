@@ -98,10 +98,8 @@ bool CompileWorkflow::Compile(CompileMode mode)
     m_located.reset();
 
     // 1. The work file.
-    const bool changed = m_project.isChanged();
     m_log.clear();
     const bool written = WriteProject(m_project, m_project.FileName, WriteMode::Compile);
-    m_project.setChanged(changed);
     if (!written) {
         prompter.error(QStringLiteral("Fehler beim Speichern der Datei.")
             + QStringLiteral(" Bearbeitung abgebrochen."));

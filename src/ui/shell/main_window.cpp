@@ -2,10 +2,6 @@
 
 #include "core/files/definition_files.h"
 #include "core/files/global_definitions.h"
-#include "core/files/project_backups.h"
-#include "core/files/project_reader.h"
-#include "core/files/project_save_as.h"
-#include "core/files/project_writer.h"
 #include "core/files/settings_store.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
@@ -58,22 +54,22 @@ TMainF::TMainF(Prompter *prompter, QWidget *parent)
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         prompter = m_ownPrompter.get();
     }
-    m_project.setPrompter(prompter);
+    m_doc.setStorage(&m_storage);
+    m_doc.project().setPrompter(prompter);
 
     // Defaults until the settings are read.
-    TEinstData &e = m_project.EinstData;
+    TEinstData &e = project().EinstData;
     e.LocalHost = true;
     e.ExecEInCent = true;
     e.ProjectPassword.clear();
     e.HeatProfiles.clear();
     e.ProgramDir = QCoreApplication::applicationDirPath();
-    m_project.BackupCounter = -1;
-    m_project.CodeUpToDate = false;
-    m_project.FileName.clear();
-    m_project.Security = TSecurityData();
-    m_project.MailData = TMailData();
+    project().BackupCounter = -1;
+    project().CodeUpToDate = false;
+    project().FileName.clear();
+    project().Security = TSecurityData();
+    project().MailData = TMailData();
     m_lastBackup = QDateTime::currentDateTime();
-    m_project.setChanged(false);
 
     // The kind tables wait for the start-up sequence: they follow the families the settings name.
     // Left behind by an interrupted update.
@@ -122,7 +118,7 @@ TMainF::~TMainF()
 
 void TMainF::setProgramDir(const QString &dir)
 {
-    m_project.EinstData.ProgramDir = dir;
+    project().EinstData.ProgramDir = dir;
 }
 
 void TMainF::setFileChooser(ProjectFileChooser *chooser)
@@ -177,6 +173,8 @@ void TMainF::buildActions()
     end->setObjectName(QStringLiteral("EndApp"));
     connect(end, &QAction::triggered, this, &QWidget::close);
 
+    buildEditMenu();
+
     m_runMenu = menuBar()->addMenu(QStringLiteral("&Ausführung"));
     m_runMenu->setObjectName(QStringLiteral("AusfuehrungMenu"));
     addCommand(m_runMenu, "CompileMM", QStringLiteral("&Compilieren"), &TMainF::compile);
@@ -203,6 +201,35 @@ void TMainF::buildActions()
         s->standardIcon(QStyle::SP_MessageBoxInformation), &TMainF::showMessages);
 }
 
+void TMainF::buildEditMenu()
+{
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    edit->setObjectName(QStringLiteral("BearbeitenMenu"));
+    QUndoStack &stack = m_doc.undoStack();
+    // Captions name the command that would be undone or redone.
+    const auto caption = [](const QString &base, const QString &command) {
+        return command.isEmpty() ? base : base + QStringLiteral(": ") + command;
+    };
+    QAction *undo = edit->addAction(QStringLiteral("&Rückgängig"));
+    undo->setObjectName(QStringLiteral("Rueckgaengig1"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setEnabled(false);
+    connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
+    connect(&stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, undo, [undo, caption](const QString &text) {
+        undo->setText(caption(QStringLiteral("&Rückgängig"), text));
+    });
+    QAction *redo = edit->addAction(QStringLiteral("&Wiederholen"));
+    redo->setObjectName(QStringLiteral("Wiederholen1"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setEnabled(false);
+    connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
+    connect(&stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::redoTextChanged, redo, [redo, caption](const QString &text) {
+        redo->setText(caption(QStringLiteral("&Wiederholen"), text));
+    });
+}
+
 void TMainF::onTimer()
 {
     if (m_timer->interval() == kPeriodicTickMs) {
@@ -220,17 +247,17 @@ bool TMainF::startUp(const QStringList &arguments)
     if (m_allStarted)
         return false;
     m_allStarted = true;
-    Prompter &prompter = m_project.prompter();
-    TEinstData &e = m_project.EinstData;
+    Prompter &prompter = project().prompter();
+    TEinstData &e = project().EinstData;
 
     setStatus(QStringLiteral("Initialisierung") + QStringLiteral(" - ")
         + QStringLiteral("Bitte warten") + QStringLiteral("..."));
 
-    m_settings->ReadSettings(m_project);
+    m_settings->ReadSettings(project());
     setWindowTitle(kProductTitle);
 
-    m_project.Kinds.build(e.HardwareFamilies, &prompter);
-    BuildKindLists(m_project);
+    project().Kinds.build(e.HardwareFamilies, &prompter);
+    BuildKindLists(project());
     m_catalogue = ModuleCatalogue();
     ReadCatalogueFiles(m_catalogue, e.ProgramDir, e.HardwareFamilies, prompter);
 
@@ -260,12 +287,12 @@ bool TMainF::startUp(const QStringList &arguments)
         show();
     }
 
-    ReadGlobalDefinitions(m_project);
+    ReadGlobalDefinitions(project());
     m_bitMapPath.clear();
-    m_project.AnwSimSwitch = nullptr;
-    if (!m_project.AnwSimList.isEmpty())
-        m_project.EnsurePresenceSwitch();
-    TProjectData &d = m_project.ProjectData;
+    project().AnwSimSwitch = nullptr;
+    if (!project().AnwSimList.isEmpty())
+        project().EnsurePresenceSwitch();
+    TProjectData &d = project().ProjectData;
     d.SabotageMacro.clear();
     d.LowBatMacro.clear();
     d.ComErrMacro.clear();
@@ -278,11 +305,11 @@ bool TMainF::startUp(const QStringList &arguments)
     if (!file.trimmed().isEmpty())
         loadProject(file);
 
-    if (m_project.ObjList.isEmpty())
-        m_project.EnsureClockObject();
+    if (project().ObjList.isEmpty())
+        project().EnsureClockObject();
 
     if (m_securityStep)
-        m_securityStep(m_project);
+        m_securityStep(project());
 
     d.AnzSA = false;
     d.AnzSU = false;
@@ -291,7 +318,6 @@ bool TMainF::startUp(const QStringList &arguments)
     m_runMenu->setEnabled(true);
     m_runBtn->setEnabled(true);
     applyMenuState();
-    m_project.setChanged(false);
     showName();
     return true;
 }
@@ -300,12 +326,12 @@ void TMainF::ensureMessageList()
 {
     // Built after the settings are read: it takes its place from the stored geometry.
     if (!m_msgList)
-        m_msgList = new TMsgListF(m_log, m_project.EinstData.MsgListGeometry, this);
+        m_msgList = new TMsgListF(m_log, project().EinstData.MsgListGeometry, this);
 }
 
 QString TMainF::engineHost() const
 {
-    const QString ip = m_project.EinstData.IPExecE.trimmed();
+    const QString ip = project().EinstData.IPExecE.trimmed();
     return ip.isEmpty() ? QStringLiteral("127.0.0.1") : ip;
 }
 
@@ -318,7 +344,7 @@ ComLibrary &TMainF::com()
 
 void TMainF::checkEngine()
 {
-    const TEinstData &e = m_project.EinstData;
+    const TEinstData &e = project().EinstData;
     if (e.ExecEInCent && e.IPAdrOwn != e.IPExecE)
         return;
     if (!m_registry->isRunning(programFile(e.ProgramDir, QStringLiteral("Runloop"))))
@@ -336,38 +362,28 @@ void TMainF::periodicTick(const QDateTime &now)
 {
     if (!m_log.lines().isEmpty())
         setStatus(m_log.newest());
-    const TEinstData &e = m_project.EinstData;
+    const TEinstData &e = project().EinstData;
     if (e.AutoSave && m_lastBackup.secsTo(now) / 60 >= e.AutoSaveMinutes) {
         // A failed backup is reported by the writer; the timer goes on.
-        WriteNumberedBackup(m_project);
+        m_doc.writeNumberedBackup();
         m_lastBackup = now;
     }
 }
 
 void TMainF::loadProject(const QString &fileName)
 {
-    m_project.ClearProject();
-    ReadProject(m_project, fileName, [this] { startNewAfterFailedLoad(); });
-    m_project.CodeUpToDate = false;
+    m_doc.open(fileName, m_asker);
     showName();
     projectPasswordStep();
-}
-
-void TMainF::startNewAfterFailedLoad()
-{
-    NewProject(m_project, *m_asker);
 }
 
 void TMainF::projectPasswordStep()
 {
     m_runMode = 1;
-    const QString password = m_project.EinstData.ProjectPassword;
+    const QString password = project().EinstData.ProjectPassword;
     if (!password.isEmpty() && m_passwordDialog && !m_passwordDialog(password)) {
-        if (m_project.EinstData.ExecEInCent) {
-            m_project.ClearProject();
-            m_project.FileName.clear();
-            m_project.setChanged(false);
-            m_project.CodeUpToDate = false;
+        if (project().EinstData.ExecEInCent) {
+            m_doc.resetProject([](Project &p) { p.ClearProject(); });
             showName();
         } else {
             m_runMode = 0;
@@ -396,7 +412,7 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
         }
     }
     // The hint setting is read when a hint is due, so a changed setting applies at once.
-    if (event->type() == QEvent::ToolTip && !m_project.EinstData.ShowHint && watched != this)
+    if (event->type() == QEvent::ToolTip && !project().EinstData.ShowHint && watched != this)
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -414,20 +430,20 @@ void TMainF::setStatus(const QString &text)
 void TMainF::showName()
 {
     const QString name
-        = m_project.FileName.isEmpty() ? QStringLiteral("...") : m_project.displayName();
+        = project().FileName.isEmpty() ? QStringLiteral("...") : project().displayName();
     m_nameLabel->setText(name);
 }
 
 bool TMainF::isNewProject() const
 {
-    return m_project.FileName.isEmpty() || m_project.displayName() == kNewName;
+    return project().FileName.isEmpty() || project().displayName() == kNewName;
 }
 
 bool TMainF::askToSave(bool closing)
 {
-    if (!m_project.isChanged())
+    if (!m_doc.isChanged())
         return true;
-    const Prompter::Answer answer = m_project.prompter().question(
+    const Prompter::Answer answer = project().prompter().question(
         QStringLiteral("Die letzten Änderungen wurden noch nicht gespeichert.") + QLatin1Char('\n')
             + QStringLiteral("Soll jetzt gespeichert werden ?"),
         Prompter::Buttons::YesNoCancel);
@@ -448,17 +464,17 @@ bool TMainF::askToSave(bool closing)
 
 bool TMainF::saveToCurrentFile()
 {
-    const bool ok = WriteProject(m_project, m_project.FileName, WriteMode::Save);
+    const bool ok = m_doc.save();
     showName();
     return ok;
 }
 
 bool TMainF::saveAs()
 {
-    const QString name = m_chooser->chooseSaveAs(m_project);
+    const QString name = m_chooser->chooseSaveAs(project());
     if (name.isEmpty())
         return false;
-    const bool ok = SaveProjectAs(m_project, name);
+    const bool ok = m_doc.saveAs(name);
     showName();
     return ok;
 }
@@ -467,9 +483,8 @@ void TMainF::newProject()
 {
     if (!askToSave(false))
         return;
-    if (!NewProject(m_project, *m_asker))
+    if (!m_doc.newProject(*m_asker))
         return;
-    m_project.CodeUpToDate = false;
     m_runMode = 1;
     applyMenuState();
     showName();
@@ -479,12 +494,10 @@ void TMainF::openProject()
 {
     if (!askToSave(false))
         return;
-    const QString name = m_chooser->chooseOpen(m_project);
+    const QString name = m_chooser->chooseOpen(project());
     if (name.isEmpty())
         return;
-    OpenProjectFile(m_project, name, [this] { startNewAfterFailedLoad(); });
-    m_project.setChanged(false);
-    m_project.CodeUpToDate = false;
+    m_doc.open(name, m_asker);
     showName();
     projectPasswordStep();
 }
@@ -496,19 +509,19 @@ void TMainF::saveProject()
     else
         saveToCurrentFile();
     showName();
-    WriteGlobalDefinitions(m_project);
-    m_settings->WriteSettings(m_project);
+    WriteGlobalDefinitions(project());
+    m_settings->WriteSettings(project());
 }
 
 void TMainF::saveAsCommand()
 {
     saveAs();
-    m_project.CodeUpToDate = false;
+    project().CodeUpToDate = false;
 }
 
 void TMainF::quickSave()
 {
-    QuickSave(m_project, QDateTime::currentDateTime(), [this] { return saveAs(); });
+    m_doc.quickSave(QDateTime::currentDateTime(), [this] { return saveAs(); });
     showName();
 }
 
@@ -516,11 +529,11 @@ void TMainF::compile()
 {
     ensureMessageList();
     m_toolBar->setEnabled(false);
-    CompileSettings settings = CompileSettingsOf(m_project.EinstData);
+    CompileSettings settings = CompileSettingsOf(project().EinstData);
     settings.writeCompileResult
-        = [this](const QString &codeFile) { m_settings->WriteCompileResult(m_project, codeFile); };
+        = [this](const QString &codeFile) { m_settings->WriteCompileResult(project(), codeFile); };
     WorkstationCompileUi ui(*m_display, *m_msgList, m_log);
-    CompileWorkflow flow(m_project, m_log, ui, std::move(settings));
+    CompileWorkflow flow(project(), m_log, ui, std::move(settings));
     flow.Compile(CompileMode::Run);
     // Clicks made during the build are not replayed.
     m_dropMouse = true;
@@ -539,21 +552,21 @@ void TMainF::showMessages()
 
 void TMainF::showInfo()
 {
-    m_project.prompter().information(
+    project().prompter().information(
         kProductTitle + QLatin1Char('\n') + QStringLiteral("Version ") + kProductRelease);
 }
 
 void TMainF::handleUnexpectedError(const QString &className, const QString &message)
 {
     HandleUnexpectedError(
-        m_project.prompter(), m_log, m_project.EinstData.projectDir(), className, message);
+        project().prompter(), m_log, project().EinstData.projectDir(), className, message);
 }
 
 void TMainF::keyPressEvent(QKeyEvent *event)
 {
     if (!m_keyBeeped) {
         m_keyBeeped = true;
-        m_project.prompter().beep();
+        project().prompter().beep();
     }
     QMainWindow::keyPressEvent(event);
 }
@@ -566,13 +579,13 @@ void TMainF::closeEvent(QCloseEvent *event)
     }
     // Before the settings were read, writing them would replace them with defaults.
     if (m_allStarted) {
-        TEinstData &e = m_project.EinstData;
+        TEinstData &e = project().EinstData;
         e.MainTop = y();
         e.MainLeft = x();
         if (m_msgList)
             m_msgList->storeGeometry();
-        WriteGlobalDefinitions(m_project);
-        m_settings->WriteSettings(m_project);
+        WriteGlobalDefinitions(project());
+        m_settings->WriteSettings(project());
         endCompanionPrograms();
     }
     m_timer->stop();
@@ -588,7 +601,7 @@ void TMainF::waitMs(int ms)
 
 void TMainF::endCompanionPrograms()
 {
-    const TEinstData &e = m_project.EinstData;
+    const TEinstData &e = project().EinstData;
     if (e.ExecEInCent || m_engineActive)
         return;
     m_registry->requestClose(programFile(e.ProgramDir, QStringLiteral("Viewdeck")));
@@ -612,7 +625,7 @@ void TMainF::endCompanionPrograms()
             continue;
         running.append(path);
         if (com().Command(QStringLiteral("ENDPGM"), engineHost(), b.port) < 1)
-            m_project.prompter().error(b.error);
+            project().prompter().error(b.error);
     }
     if (running.isEmpty())
         return;

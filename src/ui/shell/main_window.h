@@ -1,12 +1,15 @@
 #pragma once
 // The workstation's main window: tool bar, menus and status bar, and the program's life
 // cycle (start-up sequence on the first timer tick, periodic backups, ask-to-save, shut-down).
-// It owns the project, the error-log list, the message display and the message list. The
+// It owns the project document (the project, its undo stack and its file life cycle), the
+// error-log list, the message display and the message list; it keeps only the dialogs and
+// questions around the document's operations. The
 // file chooser, text asker, program registry and the security hooks may be replaced (tests,
 // later windows); replacements belong to the caller and must outlive the window.
 
+#include "core/files/project_file_storage.h"
 #include "core/model/module_catalogue.h"
-#include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/workflow/compile_workflow.h"
 
 #include <QDateTime>
@@ -37,7 +40,9 @@ public:
     explicit TMainF(Prompter *prompter = nullptr, QWidget *parent = nullptr);
     ~TMainF() override;
 
-    Project &project() { return m_project; }
+    Project &project() { return m_doc.project(); }
+    const Project &project() const { return m_doc.project(); }
+    ProjectDocument &document() { return m_doc; }
     ErrorLog &errorLog() { return m_log; }
     TMsgListF *messageList() const { return m_msgList; }
     MessageDisplayDialog *messageDisplay() const { return m_display; }
@@ -83,6 +88,7 @@ protected:
 
 private:
     void buildActions();
+    void buildEditMenu();
     QAction *addCommand(
         QMenu *menu, const char *name, const QString &caption, void (TMainF::*slot)());
     QAction *addToolButton(
@@ -94,7 +100,6 @@ private:
     bool isNewProject() const;
     void checkEngine();
     void loadProject(const QString &fileName);
-    void startNewAfterFailedLoad();
     void projectPasswordStep();
     void applyMenuState();
     void showName();
@@ -117,7 +122,8 @@ private:
     void waitMs(int ms);
     ComLibrary &com();
 
-    Project m_project;
+    FileProjectStorage m_storage;
+    ProjectDocument m_doc;
     ErrorLog m_log;
     ModuleCatalogue m_catalogue;
     std::unique_ptr<Prompter> m_ownPrompter;

@@ -1,8 +1,8 @@
 #include "ui/shell/project_file_dialog.h"
 
 #include "core/files/project_reader.h"
-#include "core/files/project_save_as.h"
 #include "core/model/project.h"
+#include "core/model/project_document.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

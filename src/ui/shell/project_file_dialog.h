@@ -22,7 +22,7 @@ public:
 /// The open dialog, set up but not shown: project directory, "SPG" and the three filters.
 QFileDialog *CreateOpenProjectDialog(const Project &project, QWidget *parent);
 /// The save-as dialog, set up but not shown: project directory, "SPG", the project filter and
-/// the current file name. It does not ask about overwriting; SaveProjectAs does.
+/// the current file name. It does not ask about overwriting; ProjectDocument::saveAs does.
 QFileDialog *CreateSaveProjectAsDialog(const Project &project, QWidget *parent);
 
 class ProjectFileDialogs : public ProjectFileChooser

@@ -1,7 +1,6 @@
-#include "core/files/project_backups.h"
+#include "core/files/project_file_storage.h"
 #include "core/files/project_reader.h"
-#include "core/files/project_writer.h"
-#include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "core/model/text_asker.h"
 #include "test_support.h"
@@ -40,6 +39,19 @@ QByteArray contentOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A document on the real project files.
+struct Document
+{
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    Project &p = doc.project();
+    explicit Document(Prompter &prompter)
+    {
+        doc.setStorage(&storage);
+        p.setPrompter(&prompter);
+    }
+};
+
 } // namespace
 
 class TestProjectBackups : public QObject
@@ -53,33 +65,33 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.EinstData.SysLibDAT = dir.path();
         p.FileName = dir.filePath(QStringLiteral("Alt.SPG"));
         p.CreateObject(QStringLiteral("Lampe"), true, false);
-        p.markChanged();
+        d.doc.markChanged();
 
         ScriptedAsker asker;
-        QVERIFY(!NewProject(p, asker)); // cancelled: nothing changes
+        QVERIFY(!d.doc.newProject(asker)); // cancelled: nothing changes
         QCOMPARE(asker.asked, QStringList { QStringLiteral("Neues Projekt|Projektname:|64") });
         QVERIFY(p.ObjList.contains(QStringLiteral("Lampe")));
         QCOMPARE(p.FileName, dir.filePath(QStringLiteral("Alt.SPG")));
-        QVERIFY(p.isChanged());
+        QVERIFY(d.doc.isChanged());
 
         asker.answer = QStringLiteral("  ");
-        QVERIFY(NewProject(p, asker));
+        QVERIFY(d.doc.newProject(asker));
         QCOMPARE(p.FileName, QStringLiteral("NEU.SPG"));
         QCOMPARE(p.displayName(), QStringLiteral("NEU"));
         QVERIFY(!p.ObjList.contains(QStringLiteral("Lampe")));
         QCOMPARE(p.ObjList.count(), 1); // the clock object
-        QVERIFY(!p.isChanged());
+        QVERIFY(!d.doc.isChanged());
         QCOMPARE(p.BackupCounter, -1);
-        QVERIFY(WriteProject(p, p.FileName, WriteMode::Save));
+        QVERIFY(d.doc.save());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("NEU.SPG"))));
 
         asker.answer = QStringLiteral(" Ferienhaus ");
-        QVERIFY(NewProject(p, asker));
+        QVERIFY(d.doc.newProject(asker));
         QCOMPARE(p.FileName, QStringLiteral("Ferienhaus.SPG"));
     }
 
@@ -87,21 +99,21 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.EinstData.SysLibDAT = dir.filePath(QStringLiteral("projekte"));
         p.FileName = dir.filePath(QStringLiteral("anderswo/Haus.SPG"));
         p.CreateObject(QStringLiteral("Lampe"), true, false);
-        p.markChanged();
+        d.doc.markChanged();
 
         const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
         const QString expected = dir.filePath(QStringLiteral("projekte/Haus_20260304-050607.SPG"));
         QCOMPARE(QuickSaveName(p, when), expected);
         int saveAsCalls = 0;
-        QVERIFY(QuickSave(p, when, [&] { return ++saveAsCalls > 0; }));
+        QVERIFY(d.doc.quickSave(when, [&] { return ++saveAsCalls > 0; }));
         QCOMPARE(saveAsCalls, 0);
         QVERIFY(QFile::exists(expected));
-        QVERIFY(p.isChanged());
+        QVERIFY(d.doc.isChanged());
         QCOMPARE(p.FileName, dir.filePath(QStringLiteral("anderswo/Haus.SPG")));
 
         Project back;
@@ -111,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(back.ObjList.contains(QStringLiteral("Lampe")));
 
         p.FileName = QStringLiteral("NEU.SPG"); // a new project is saved under a name first
-        QVERIFY(QuickSave(p, when, [&] { return ++saveAsCalls > 0; }));
+        QVERIFY(d.doc.quickSave(when, [&] { return ++saveAsCalls > 0; }));
         QCOMPARE(saveAsCalls, 1);
     }
 
@@ -135,8 +147,8 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.EinstData.SaveFilesCount = 3;
         p.FileName = dir.filePath(QStringLiteral("Haus.SPG"));
         p.CreateObject(QStringLiteral("Lampe"), true, false);
@@ -147,13 +159,13 @@ private Q_SLOTS:
             touch(
                 NumberedBackupName(p, n), n == oldest ? base.addSecs(-3600) : base.addSecs(n * 60));
 
-        p.markChanged();
+        d.doc.markChanged();
         for (int expected : writtenNext) {
             const QByteArray before = contentOf(NumberedBackupName(p, expected));
-            QVERIFY(WriteNumberedBackup(p));
+            QVERIFY(d.doc.writeNumberedBackup());
             QCOMPARE(p.BackupCounter, expected);
             QVERIFY(contentOf(NumberedBackupName(p, expected)) != before);
-            QVERIFY(p.isChanged()); // a backup is no save
+            QVERIFY(d.doc.isChanged()); // a backup is no save
         }
         QVERIFY(prompter.texts().isEmpty());
     }
@@ -162,17 +174,17 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.FileName = dir.filePath(QStringLiteral("Haus.SPG"));
         for (int i = 0; i < 5; ++i)
-            QVERIFY(!WriteNumberedBackup(p));
+            QVERIFY(!d.doc.writeNumberedBackup());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(p.BackupCounter, 0); // the slot search ran once
 
         p.FileName = QStringLiteral(".SPG"); // too short to name a project
-        p.markChanged();
-        QVERIFY(!WriteNumberedBackup(p));
+        d.doc.markChanged();
+        QVERIFY(!d.doc.writeNumberedBackup());
     }
 };
 

@@ -1,9 +1,12 @@
 #include "core/files/ansi_codec.h"
 #include "core/files/line_coding.h"
 #include "core/files/project_dump.h"
+#include "core/files/project_file_storage.h"
 #include "core/files/project_reader.h"
-#include "core/model/project.h"
+#include "core/files/project_writer.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/text_asker.h"
 #include "golden.h"
 #include "test_support.h"
 
@@ -76,12 +79,45 @@ QStringList objectRecord(const QString &name, const QStringList &extra = {})
     return l;
 }
 
+// Counts the name questions of the new project a failed load starts; answers Cancel.
+class CountingAsker : public TextAsker
+{
+public:
+    explicit CountingAsker(int &calls)
+        : m_calls(calls)
+    {
+    }
+    std::optional<QString> askText(const QString &, const QString &, int, const QString &) override
+    {
+        ++m_calls;
+        return std::nullopt;
+    }
+
+private:
+    int &m_calls;
+};
+
+// A project opened through its document, which was marked changed before.
 struct Loaded
 {
-    std::unique_ptr<Project> project = std::make_unique<Project>();
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    Project *project = &doc.project();
     ScriptedPrompter prompter;
     bool ok = false;
     int newProjectCalls = 0;
+
+    Loaded()
+    {
+        doc.setStorage(&storage);
+        project->setPrompter(&prompter);
+        doc.markChanged();
+    }
+    void open(const QString &path)
+    {
+        CountingAsker asker(newProjectCalls);
+        ok = doc.open(path, &asker);
+    }
 };
 
 } // namespace
@@ -109,10 +145,7 @@ private:
     std::unique_ptr<Loaded> load(const QByteArray &content)
     {
         auto l = std::make_unique<Loaded>();
-        l->project->setPrompter(&l->prompter);
-        const QString path = writeFile(content);
-        Loaded *raw = l.get();
-        l->ok = ReadProject(*l->project, path, [raw] { ++raw->newProjectCalls; });
+        l->open(writeFile(content));
         return l;
     }
 
@@ -140,7 +173,7 @@ private:
         QCOMPARE(l.project->DevList.count(), 0);
         QCOMPARE(l.project->ViewList.count(), 0);
         QCOMPARE(l.project->UserList.count(), 0);
-        QVERIFY(!l.project->isChanged());
+        QVERIFY(!l.doc.isChanged());
         QVERIFY(l.project->FileName.isEmpty());
         QCOMPARE(l.newProjectCalls, 1);
     }
@@ -177,9 +210,10 @@ private Q_SLOTS:
         fhz("B", 2001);
         fhz("C", 2002);
         const QString path = writeFile(codedFile(body));
-        QVERIFY(ReadProject(p, path));
+        l->open(path);
+        QVERIFY(l->ok);
         QCOMPARE(l->prompter.texts(), QStringList());
-        QVERIFY(!p.isChanged());
+        QVERIFY(!l->doc.isChanged());
         QCOMPARE(p.FileName, path);
         QCOMPARE(p.FhzCountLow, 1);
         QCOMPARE(p.FhzCountHigh, 2);
@@ -187,7 +221,7 @@ private Q_SLOTS:
             DumpProject(p), fixtures.filePath(QStringLiteral("alle_abschnitte-dump.txt"))));
         // The dump shows only whether a password is set.
         QCOMPARE(p.EinstData.ProjectPassword, QStringLiteral("projekt"));
-        QCOMPARE(p.EinstData.AppUserPassword, QStringLiteral("appgeheim"));
+        QCOMPARE(p.AppUserPassword, QStringLiteral("appgeheim"));
         QCOMPARE(QStringList(std::begin(p.Security.Passw), std::end(p.Security.Passw)),
             QStringList(
                 { QStringLiteral("meisterpas"), QStringLiteral("zwei"), QString(), QString() }));
@@ -617,7 +651,7 @@ private Q_SLOTS:
             QCOMPARE(l->prompter.messages().first().kind, Prompter::Kind::Warning);
         // The data stay loaded either way.
         QCOMPARE(l->project->ObjList.count(), 1);
-        QVERIFY(!l->project->isChanged());
+        QVERIFY(!l->doc.isChanged());
     }
 
     void checksumAnnouncedOnlyEarly()
@@ -717,20 +751,24 @@ private Q_SLOTS:
 
     void openProjectFile()
     {
-        Project p;
+        FileProjectStorage storage;
+        ProjectDocument doc;
+        doc.setStorage(&storage);
+        Project &p = doc.project();
         ScriptedPrompter prompter;
         p.setPrompter(&prompter);
         p.CreateObject(QStringLiteral("Alt"), true, false);
-        QVERIFY(p.isChanged());
+        doc.markChanged();
+        QVERIFY(doc.isChanged());
         const QString path = writeFile(codedFile(objectRecord(QStringLiteral("Neu"))));
-        QVERIFY(OpenProjectFile(p, path));
+        QVERIFY(doc.open(path));
         QCOMPARE(p.FileName, path);
         QCOMPARE(p.ObjList.count(), 1);
         QCOMPARE(p.ObjList.keyAt(0), QStringLiteral("Neu"));
-        QVERIFY(!p.isChanged());
+        QVERIFY(!doc.isChanged());
 
         // Cancelled dialog: nothing happens.
-        QVERIFY(!OpenProjectFile(p, QString()));
+        QVERIFY(!doc.open(QString()));
         QCOMPARE(p.ObjList.count(), 1);
         QCOMPARE(prompter.texts(), QStringList());
 
@@ -740,6 +778,40 @@ private Q_SLOTS:
                 "automatische Sicherungen (*.SPA)" }));
         p.EinstData.SysLibDAT = QStringLiteral("/daten/spg");
         QCOMPARE(OpenProjectStartDir(p), QStringLiteral("/daten/spg"));
+    }
+
+    // The app password and the heating profiles belong to the file they came from: the next
+    // project starts without them, and the workstation's own heating profiles stay.
+    void projectValuesStayWithTheirProject()
+    {
+        FileProjectStorage storage;
+        ProjectDocument doc;
+        doc.setStorage(&storage);
+        Project &p = doc.project();
+        ScriptedPrompter prompter;
+        p.setPrompter(&prompter);
+        p.EinstData.HeatProfiles = QStringLiteral("Werkstatt;07:00;20");
+        const QString first = writeFile(
+            codedFile(QStringList { QStringLiteral("@Config"), QStringLiteral("APPUP1=appgeheim"),
+                          QStringLiteral("HEATPR=Profil1;06:00;21") }
+                + objectRecord(QStringLiteral("Alt"))));
+        const QString second = writeFile(codedFile(objectRecord(QStringLiteral("Neu"))));
+        QVERIFY(doc.open(first));
+        QCOMPARE(p.EinstData.HeatProfiles, QStringLiteral("Werkstatt;07:00;20"));
+        QCOMPARE(p.AppUserPassword, QStringLiteral("appgeheim"));
+        QCOMPARE(p.HeatProfiles, QStringLiteral("Profil1;06:00;21"));
+        QVERIFY(doc.open(second));
+        QVERIFY(p.AppUserPassword.isEmpty());
+        QVERIFY(p.HeatProfiles.isEmpty());
+        const QString saved = m_dir.filePath(QStringLiteral("zweites.SPG"));
+        QVERIFY(WriteProject(p, saved, WriteMode::Direct));
+        const QStringList lines = testsupport::decodedLines(saved);
+        QVERIFY(lines.contains(QStringLiteral("@Object=Neu")));
+        for (const QString &l : lines)
+            QVERIFY2(
+                !l.startsWith(QLatin1String("APPUP")) && !l.startsWith(QLatin1String("HEATPR")),
+                qPrintable(l));
+        QCOMPARE(prompter.texts(), QStringList());
     }
 
     void hostileInput_data()
@@ -791,7 +863,7 @@ private Q_SLOTS:
                 QStringLiteral("Fehler beim Dateiladen in Zeile ")));
             QCOMPARE(l->project->ObjList.count(), 0);
         }
-        QVERIFY(!l->project->isChanged());
+        QVERIFY(!l->doc.isChanged());
     }
 };
 

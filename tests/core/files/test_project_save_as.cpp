@@ -1,11 +1,28 @@
-#include "core/files/project_save_as.h"
-#include "core/model/project.h"
+#include "core/files/project_file_storage.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// A document on the real project files.
+struct Document
+{
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    Project &p = doc.project();
+    explicit Document(Prompter &prompter)
+    {
+        doc.setStorage(&storage);
+        p.setPrompter(&prompter);
+    }
+};
+
+} // namespace
 
 class TestProjectSaveAs : public QObject
 {
@@ -20,28 +37,29 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.EinstData.SysLibDAT = dir.path();
         p.CreateObject(QStringLiteral("Lampe"), true, false);
+        d.doc.markChanged();
         QCOMPARE(SaveAsStartFolder(p), dir.path());
         const QString target = dir.filePath(QStringLiteral("Neu.Haus.SPG"));
-        QVERIFY(SaveProjectAs(p, target));
+        QVERIFY(d.doc.saveAs(target));
         QVERIFY(prompter.texts().isEmpty());
         QVERIFY(QFile::exists(target));
         QCOMPARE(p.FileName, target);
         QCOMPARE(p.displayName(), QStringLiteral("Neu")); // up to the first '.'
-        QVERIFY(!p.isChanged());
+        QVERIFY(!d.doc.isChanged());
     }
 
     void bareNameGoesToTheProjectDirectoryEvenBeforeItExists()
     {
         QTemporaryDir dir;
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.EinstData.ProgramDir = dir.path(); // project directory: <program folder>/SPG
-        QVERIFY(SaveProjectAs(p, QStringLiteral("NEU.SPG")));
+        QVERIFY(d.doc.saveAs(QStringLiteral("NEU.SPG")));
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("SPG/NEU.SPG"))));
     }
@@ -65,14 +83,15 @@ private Q_SLOTS:
         old.close();
         ScriptedPrompter prompter;
         prompter.queueAnswer(Prompter::Answer(answer));
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.FileName = QStringLiteral("Vorher.SPG");
         p.CreateObject(QStringLiteral("Lampe"), true, false);
-        QCOMPARE(SaveProjectAs(p, target), saved);
+        d.doc.markChanged();
+        QCOMPARE(d.doc.saveAs(target), saved);
         QCOMPARE(prompter.texts(), QStringList { kQuestion });
         QCOMPARE(p.FileName, saved ? target : QStringLiteral("Vorher.SPG"));
-        QCOMPARE(p.isChanged(), !saved);
+        QCOMPARE(d.doc.isChanged(), !saved);
         QFile now(target);
         QVERIFY(now.open(QIODevice::ReadOnly));
         QCOMPARE(now.readAll() == "alt", !saved);
@@ -87,11 +106,11 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         ScriptedPrompter prompter;
-        Project p;
-        p.setPrompter(&prompter);
+        Document d(prompter);
+        Project &p = d.p;
         p.FileName = QStringLiteral("Vorher.SPG");
         // A folder that is a file: nothing can be written below it, not even by root.
-        QVERIFY(!SaveProjectAs(p, dir.filePath(QStringLiteral("Datei/Haus.SPG"))));
+        QVERIFY(!d.doc.saveAs(dir.filePath(QStringLiteral("Datei/Haus.SPG"))));
         QCOMPARE(p.FileName, QStringLiteral("Vorher.SPG"));
         QCOMPARE(prompter.texts().size(), 1);
         QVERIFY(prompter.texts().first().startsWith(

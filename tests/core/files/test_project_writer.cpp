@@ -1,6 +1,7 @@
 #include "core/files/ansi_codec.h"
+#include "core/files/project_file_storage.h"
 #include "core/files/project_writer.h"
-#include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "test_support.h"
 
@@ -120,8 +121,8 @@ void buildSmallProject(Project &p)
     e.IPExecE = QStringLiteral("192.168.0.20");
     e.PortExecE = 2110;
     e.SaveExeFile = true;
-    e.AppUserPassword = QStringLiteral("app1");
-    e.HeatProfiles = QStringLiteral("HP1;20;");
+    p.AppUserPassword = QStringLiteral("app1");
+    p.HeatProfiles = QStringLiteral("HP1;20;");
     e.ProjectPassword = QStringLiteral("geheim");
     e.ProjectPasswordFlag = true;
 
@@ -719,6 +720,8 @@ void TestProjectWriter::smallProjectLinesInOrder()
     p.setPrompter(&prompter);
     buildSmallProject(p);
     const QString path = dir.filePath(QStringLiteral("Haus.SPG"));
+    const TPSObj lampe = *p.ObjList.find(QStringLiteral("Lampe"));
+    const TPSObj temp = *p.ObjList.find(QStringLiteral("Temp"));
 
     QVERIFY(WriteProject(p, path, WriteMode::Direct));
 
@@ -726,10 +729,13 @@ void TestProjectWriter::smallProjectLinesInOrder()
     verifyChecksum(path);
     QCOMPARE(prompter.texts(),
         QStringList { QStringLiteral("Datenfehler - Kein Objektbezug für Gerät M1_K2") });
-    // The derived fields are brought up to date in the model, too.
-    QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->maxVal, 2.0);
-    QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->SysVars, kTimeMarker);
-    QCOMPARE(int(p.ObjList.find(QStringLiteral("Temp"))->Format), 2);
+    // The derived fields live in the file only; writing leaves the model as it was.
+    QVERIFY(lampe.maxVal != 2.0);
+    QVERIFY(lampe.SysVars != kTimeMarker);
+    QVERIFY(temp.Format != 2);
+    QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->maxVal, lampe.maxVal);
+    QCOMPARE(p.ObjList.find(QStringLiteral("Lampe"))->SysVars, lampe.SysVars);
+    QCOMPARE(p.ObjList.find(QStringLiteral("Temp"))->Format, temp.Format);
 }
 
 void TestProjectWriter::minimalProjectWritesNoOptionalSections()
@@ -879,7 +885,7 @@ void TestProjectWriter::numberFormatFromStartValue()
 
     QCOMPARE(linesStartingWith(body, QStringLiteral("OF=")),
         QStringList { QStringLiteral("OF=") + QString::number(format) });
-    QCOMPARE(int(o->Format), format);
+    QCOMPARE(int(o->Format), 9); // derived for the file, not written back
 }
 
 void TestProjectWriter::timeTableMarkerInSysVars_data()
@@ -912,7 +918,7 @@ void TestProjectWriter::timeTableMarkerInSysVars()
 
     const QStringList body = writeSingle(p, dir.path());
 
-    QCOMPARE(o->SysVars, expected);
+    QCOMPARE(o->SysVars, sysVars); // the marker goes into the file only
     QCOMPARE(linesStartingWith(body, QStringLiteral("OSV=")),
         QStringList { QStringLiteral("OSV=") + expected });
     // Every entry becomes one "*S=" line with its sub-fields as fields.
@@ -1079,18 +1085,22 @@ void TestProjectWriter::compiledTimeTableRows()
 void TestProjectWriter::changedFlagAfterSave()
 {
     QTemporaryDir dir;
-    Project p;
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    doc.setStorage(&storage);
+    Project &p = doc.project();
     p.EnsureClockObject();
-    p.markChanged();
+    p.FileName = dir.filePath(QStringLiteral("A.SPG"));
+    doc.markChanged();
     p.CodeUpToDate = true;
-    QVERIFY(WriteProject(p, dir.filePath(QStringLiteral("A.SPG")), WriteMode::Direct));
-    QVERIFY(!p.isChanged());
+    QVERIFY(doc.save());
+    QVERIFY(!doc.isChanged());
     QVERIFY(!p.CodeUpToDate);
 
     // Saving an unchanged project leaves the code as current as it was.
     p.CodeUpToDate = true;
-    QVERIFY(WriteProject(p, dir.filePath(QStringLiteral("A.SPG")), WriteMode::Direct));
-    QVERIFY(!p.isChanged());
+    QVERIFY(doc.save());
+    QVERIFY(!doc.isChanged());
     QVERIFY(p.CodeUpToDate);
 }
 
@@ -1166,18 +1176,22 @@ void TestProjectWriter::emptyNameFails()
 {
     QFETCH(QString, name);
     QTemporaryDir dir;
-    Project p;
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    doc.setStorage(&storage);
+    Project &p = doc.project();
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     p.EinstData.SysLibDAT = dir.path();
-    p.markChanged();
+    p.FileName = name;
+    doc.markChanged();
 
-    QVERIFY(!WriteProject(p, name, WriteMode::Save));
+    QVERIFY(!doc.save());
 
     QCOMPARE(prompter.texts(),
         QStringList { QStringLiteral(
             "Ungültiger Dateiname. Speichern Sie das Projekt unter einem gültigen Namen") });
-    QVERIFY(p.isChanged());
+    QVERIFY(doc.isChanged());
     QVERIFY(entriesOf(dir.path()).isEmpty());
 }
 
@@ -1186,7 +1200,8 @@ void TestProjectWriter::unopenableTargetFails_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("opened");
     QTest::newRow("save") << int(WriteMode::Save) << QStringLiteral("Act_File.$$$");
-    QTest::newRow("direct") << int(WriteMode::Direct) << QStringLiteral("Haus.SPG");
+    // Direct writes are the numbered backups.
+    QTest::newRow("direct") << int(WriteMode::Direct) << QStringLiteral("Haus_#1.SPG");
 }
 
 void TestProjectWriter::unopenableTargetFails()
@@ -1197,17 +1212,21 @@ void TestProjectWriter::unopenableTargetFails()
     QTemporaryDir dir;
     const QString notAFolder = dir.filePath(QStringLiteral("datei"));
     writeRaw(notAFolder, "x");
-    Project p;
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    doc.setStorage(&storage);
+    Project &p = doc.project();
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
-    p.markChanged();
+    p.FileName = notAFolder + QStringLiteral("/Haus.SPG");
+    doc.markChanged();
 
-    QVERIFY(!WriteProject(p, notAFolder + QStringLiteral("/Haus.SPG"), WriteMode(mode)));
+    QVERIFY(!(WriteMode(mode) == WriteMode::Save ? doc.save() : doc.writeNumberedBackup()));
 
     QCOMPARE(prompter.texts(),
         QStringList { QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + notAFolder
             + QLatin1Char('/') + opened });
-    QVERIFY(p.isChanged());
+    QVERIFY(doc.isChanged());
     QCOMPARE(readAll(notAFolder), QByteArray("x"));
 }
 
@@ -1225,11 +1244,15 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     };
     for (auto it = before.begin(); it != before.end(); ++it)
         writeRaw(dir.filePath(it.key()), it.value());
-    Project p;
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    doc.setStorage(&storage);
+    Project &p = doc.project();
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     buildSmallProject(p);
-    p.markChanged();
+    p.FileName = base + QStringLiteral(".SPG");
+    doc.markChanged();
     prompter.clear();
 
     rlimit old {};
@@ -1238,7 +1261,7 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     rlimit small = old;
     small.rlim_cur = 512;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = WriteProject(p, base + QStringLiteral(".SPG"), WriteMode::Save);
+    const bool ok = doc.save();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -1252,7 +1275,7 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     QCOMPARE(entriesOf(dir.path()), QStringList(before.keys()));
     for (auto it = before.begin(); it != before.end(); ++it)
         QCOMPARE(readAll(dir.filePath(it.key())), it.value());
-    QVERIFY(p.isChanged());
+    QVERIFY(doc.isChanged());
 }
 
 void TestProjectWriter::failedFinalRenameKeepsWorkFile()
@@ -1263,21 +1286,26 @@ void TestProjectWriter::failedFinalRenameKeepsWorkFile()
         const QString folder = dir.filePath(QStringLiteral("Haus") + QLatin1String(ext));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/inhalt")));
     }
-    Project p;
+    FileProjectStorage storage;
+    ProjectDocument doc;
+    doc.setStorage(&storage);
+    Project &p = doc.project();
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     p.EnsureClockObject();
+    doc.markChanged();
     const QString name = dir.filePath(QStringLiteral("Haus.SPG"));
     const QString work = dir.filePath(QStringLiteral("Act_File.$$$"));
+    p.FileName = name;
 
-    QVERIFY(WriteProject(p, name, WriteMode::Save));
+    QVERIFY(doc.save());
 
     QCOMPARE(prompter.texts(),
         QStringList { QStringLiteral("Fehler beim Erstellen der Datei ") + name
             + QStringLiteral(" . Daten sind in Datei ") + work });
     QVERIFY(bodyOf(work).contains(QStringLiteral("@Object=Uhr")));
     verifyChecksum(work);
-    QVERIFY(!p.isChanged());
+    QVERIFY(!doc.isChanged());
 }
 
 QTEST_GUILESS_MAIN(TestProjectWriter)

@@ -1,10 +1,12 @@
 // A project written and read back must come back field for field.
 
 #include "core/files/project_dump.h"
+#include "core/files/project_file_storage.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
-#include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/state_strings.h"
 #include "golden.h"
 #include "test_support.h"
 
@@ -222,12 +224,34 @@ void buildHouse(Project &p)
     p.ProjectData.HistoryLevel = 3;
     p.EinstData.ProjectPassword = QStringLiteral("projekt");
     p.EinstData.ProjectPasswordFlag = true;
-    p.EinstData.AppUserPassword = QStringLiteral("app");
-    p.EinstData.HeatProfiles = QStringLiteral("P1;06:00:00;21,5;");
+    p.AppUserPassword = QStringLiteral("app");
+    p.HeatProfiles = QStringLiteral("P1;06:00:00;21,5;");
     for (int i = 0; i < 4; ++i) {
         p.Security.Passw[i] = QStringLiteral("pw%1").arg(i);
         p.Security.Code[i] = 100 + i;
     }
+}
+
+// The object as the file carries it: the writer derives three fields for the compiler
+// without changing the model, and reading brings them back.
+TPSObj asWritten(const TPSObj &obj)
+{
+    TPSObj w = obj;
+    if (w.ObjArt == QLatin1Char('U')) {
+        w.maxVal = StateCount(w.TypInfo);
+    } else if (w.ObjArt == QLatin1Char('N')) {
+        const QString sv = w.StartVal.trimmed();
+        qsizetype sep = sv.indexOf(QLatin1Char(','));
+        if (sep < 0)
+            sep = sv.indexOf(QLatin1Char('.'));
+        w.Format = sep < 0 ? 0 : quint8(sv.size() - sep - 1);
+    }
+    if (w.hasTimeTable() && !w.SysVars.contains(QLatin1String("Zeittabelle"))) {
+        if (!w.SysVars.isEmpty() && !w.SysVars.endsWith(QLatin1Char(';')))
+            w.SysVars += QLatin1Char(';');
+        w.SysVars += QLatin1String("Zeittabelle&4&1&0&1&");
+    }
+    return w;
 }
 
 } // namespace
@@ -248,13 +272,20 @@ private Q_SLOTS:
         buildHouse(a);
         const QString file = dir.filePath(QStringLiteral("Haus.SPG"));
         QVERIFY(WriteProject(a, file, WriteMode::Save));
-        Project b;
+        FileProjectStorage storage;
+        ProjectDocument doc;
+        doc.setStorage(&storage);
+        Project &b = doc.project();
         b.setPrompter(&prompter);
-        QVERIFY(ReadProject(b, file));
+        doc.markChanged();
+        QVERIFY(doc.open(file));
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
 
         // Read back, every list is keyed by the names again; "Küche Decke" was keyed as typed.
         a.RekeyLists();
+        // The file carries the fields the writer derives; the model that wrote it keeps its own.
+        for (const auto &e : a.ObjList)
+            *e.rec = asWritten(*e.rec);
         const QString back = DumpProject(b);
         const QStringList want = DumpProject(a).split(QLatin1Char('\n'));
         const QStringList got = back.split(QLatin1Char('\n'));
@@ -274,10 +305,10 @@ private Q_SLOTS:
         QCOMPARE(e.ObjP->DeviceP, &e);
         QCOMPARE(b.ObjList.find(QStringLiteral("Temperatur"))->MainP, e.ObjP);
         QCOMPARE(b.AnwSimSwitch, b.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
-        QVERIFY(!b.isChanged());
+        QVERIFY(!doc.isChanged());
         // The dump shows only whether a password is set.
         QCOMPARE(b.EinstData.ProjectPassword, a.EinstData.ProjectPassword);
-        QCOMPARE(b.EinstData.AppUserPassword, a.EinstData.AppUserPassword);
+        QCOMPARE(b.AppUserPassword, a.AppUserPassword);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(b.Security.Passw[i], a.Security.Passw[i]);
         QCOMPARE(b.UserList.at(0)->Passw, a.UserList.at(0)->Passw);

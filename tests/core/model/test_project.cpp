@@ -47,7 +47,6 @@ private Q_SLOTS:
         QVERIFY(o->VisuForm.isEmpty());
         QVERIFY(!o->TimeTabList);
         QCOMPARE(o->OrdNo, 0);
-        QVERIFY(p.isChanged());
     }
 
     void createObjectRefusesDuplicateIgnoringCase()
@@ -56,14 +55,12 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         p.setPrompter(&prompter);
         QVERIFY(p.CreateObject(QStringLiteral("Licht1"), true, true));
-        p.setChanged(false);
         QVERIFY(!p.CreateObject(QStringLiteral("LICHT1"), true, true));
         QCOMPARE(prompter.texts(),
             QStringList { QStringLiteral("Es gibt schon ein Objekt mit diesem Namen: LICHT1") });
         QVERIFY(!p.CreateObject(QStringLiteral("licht1"), true, false));
         QCOMPARE(prompter.texts().size(), 1);
         QCOMPARE(p.ObjList.count(), 1);
-        QVERIFY(!p.isChanged());
     }
 
     void nextOrdNo()
@@ -165,6 +162,9 @@ private Q_SLOTS:
         p.TypDefList.append(QStringLiteral("Licht"), std::make_unique<TStrObj>());
         p.GroupList << QStringLiteral("Alle");
         p.EinstData.ProjectPassword = QStringLiteral("geheim");
+        p.AppUserPassword = QStringLiteral("app");
+        p.HeatProfiles = QStringLiteral("Profil;06:00;21");
+        p.EinstData.HeatProfiles = QStringLiteral("Werkstatt;07:00;20");
         p.Security.Passw[0] = QStringLiteral("master");
         p.ProjectData.SabotageMacro = QStringLiteral("Alarm");
         p.FileName = QStringLiteral("Projekte/Haus.SPG");
@@ -182,7 +182,10 @@ private Q_SLOTS:
         QVERIFY(p.EinstData.ProjectPassword.isEmpty());
         QCOMPARE(p.TypDefList.count(), 1);
         QCOMPARE(p.BackupCounter, -1);
-        QVERIFY(!p.isChanged());
+        QVERIFY(p.AppUserPassword.isEmpty());
+        QVERIFY(p.HeatProfiles.isEmpty());
+        // The workstation's own heating profiles are a setting, not part of the project.
+        QCOMPARE(p.EinstData.HeatProfiles, QStringLiteral("Werkstatt;07:00;20"));
     }
 
     void specialObjects()

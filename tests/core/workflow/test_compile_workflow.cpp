@@ -89,7 +89,6 @@ private Q_SLOTS:
         Project p;
         prepare(p);
         house::addEveryFormMacro(p);
-        p.markChanged();
         CompileWorkflow flow(p, m_log, m_ui, settings());
         QVERIFY(flow.Compile(CompileMode::Run));
 
@@ -99,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path(u"Haus.CEX"_qs)));
         QCOMPARE(flow.lastCodeFile(), path(u"Haus.CEP"_qs));
         QCOMPARE(m_compileResults, QStringList { path(u"Haus.CEP"_qs) });
-        QVERIFY(p.isChanged()); // compiling does not count as saving
+        // Compiling does not count as saving: no project file is written.
+        QVERIFY(!QFile::exists(p.FileName));
 
         // The log starts afresh with the listing, then the time-stamped success.
         QCOMPARE(m_log.lines().value(0), u"SUCCESS"_qs);
@@ -345,12 +345,10 @@ private Q_SLOTS:
         Project p;
         prepare(p);
         p.FileName = path(u"fehlt/Haus.SPG"_qs);
-        p.setChanged(false);
         CompileWorkflow flow(p, m_log, m_ui, settings());
         QVERIFY(!flow.Compile(CompileMode::Run));
         QCOMPARE(m_prompter.texts().last(),
             u"Fehler beim Speichern der Datei. Bearbeitung abgebrochen."_qs);
-        QVERIFY(!p.isChanged());
         QVERIFY(m_log.lines().isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "core/files/settings_store.h"
 #include "core/hardware/program_registry.h"
 #include "core/model/product.h"
+#include "core/model/project_commands.h"
 #include "core/model/prompter.h"
 #include "core/model/text_asker.h"
 #include "house_project.h"
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(nameLabel(*w), QStringLiteral("Haus"));
         QCOMPARE(w->statusText(), QString());
         QVERIFY(w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->isEnabled());
-        QVERIFY(!w->project().isChanged());
+        QVERIFY(!w->document().isChanged());
         QCOMPARE(w->findChild<QTimer *>(QStringLiteral("ATimer"))->interval(), 5000);
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
         QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window")));
@@ -254,7 +255,15 @@ private Q_SLOTS:
             QCOMPARE(w->project().ObjList.count(), 1);
             QVERIFY(w->project().ObjList.find(QStringLiteral("Uhr")));
             QCOMPARE(nameLabel(*w), QStringLiteral("..."));
+            // On a fresh installation the project directory does not exist yet; closing
+            // creates it for the global definitions instead of failing to write them.
+            const QString fresh = m_dir->filePath(QStringLiteral("neu/SPG"));
+            w->project().EinstData.SysLibDAT = fresh;
             QVERIFY(w->close());
+            QCOMPARE(prompter.texts().size(), 1);
+            QVERIFY(QFile::exists(GlobalDefinitionsFile(w->project())));
+            QCOMPARE(QFileInfo(GlobalDefinitionsFile(w->project())).absolutePath(),
+                QFileInfo(fresh).absoluteFilePath());
         }
         prompter.clear();
         auto again = makeWindow(prompter);
@@ -378,7 +387,7 @@ private Q_SLOTS:
         m_chooser.saveAnswers = saveAsAnswers;
         QFile::remove(QDir(projectDir()).filePath(QStringLiteral("Haus.SPG")));
         p.CreateObject(QStringLiteral("Neu"), true, false);
-        p.markChanged();
+        w->document().markChanged();
         prompter.queueAnswer(Prompter::Answer(answer));
 
         QCOMPARE(w->close(), closed);
@@ -412,7 +421,7 @@ private Q_SLOTS:
         } else {
             // Cancel keeps the program open and writes no settings.
             QCOMPARE(settingsAfter, settingsBefore);
-            QVERIFY(p.isChanged());
+            QVERIFY(w->document().isChanged());
         }
     }
 
@@ -427,7 +436,7 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         Project &p = w->project();
-        p.markChanged();
+        w->document().markChanged();
 
         prompter.queueAnswer(Prompter::Answer::Cancel);
         m_asker.answers = { QStringLiteral("Garten") };
@@ -439,13 +448,13 @@ private Q_SLOTS:
         action(*w, "Neu1")->trigger();
         QCOMPARE(nameLabel(*w), QStringLiteral("Garten"));
         QCOMPARE(p.FileName, QStringLiteral("Garten.SPG"));
-        QVERIFY(!p.isChanged());
+        QVERIFY(!w->document().isChanged());
 
         m_chooser.openAnswers = { house };
         action(*w, "OpenTBtn")->trigger();
         QCOMPARE(nameLabel(*w), QStringLiteral("Haus"));
         QVERIFY(p.ObjList.find(QStringLiteral("Lampe")));
-        QVERIFY(!p.isChanged());
+        QVERIFY(!w->document().isChanged());
         QCOMPARE(prompter.texts().count(kAskToSave), 2);
 
         // Save on an unnamed ("NEU") project goes through the save-as dialog.
@@ -499,7 +508,7 @@ private Q_SLOTS:
         QCOMPARE(action(*w, "SaveBtn")->isEnabled(), runMode == 1);
         QCOMPARE(action(*w, "RunTBtn")->isEnabled(), runMode == 1);
         QCOMPARE(w->project().ObjList.find(QStringLiteral("Lampe")) != nullptr, name == "Haus");
-        QVERIFY(!w->project().isChanged());
+        QVERIFY(!w->document().isChanged());
     }
 
     // Only the first key press that reaches the main window beeps.
@@ -523,7 +532,7 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         Project &p = w->project();
-        p.markChanged();
+        w->document().markChanged();
         QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
         const QStringList copies = QDir(projectDir()).entryList({ QStringLiteral("Haus_*") });
         QCOMPARE(copies.size(), 1);
@@ -531,7 +540,7 @@ private Q_SLOTS:
                      .match(copies.constFirst())
                      .hasMatch(),
             qPrintable(copies.constFirst()));
-        QVERIFY(p.isChanged());
+        QVERIFY(w->document().isChanged());
         QCOMPARE(QFileInfo(p.FileName).fileName(), QStringLiteral("Haus.SPG"));
         QCOMPARE(m_chooser.saveCalls, 0);
     }
@@ -564,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(backups().isEmpty());
         QCOMPARE(w->lastBackupTime(), t0.addSecs(120));
 
-        w->project().markChanged();
+        w->document().markChanged();
         w->periodicTick(t0.addSecs(200));
         QVERIFY(backups().isEmpty());
         w->periodicTick(t0.addSecs(240));
@@ -572,7 +581,7 @@ private Q_SLOTS:
         w->periodicTick(t0.addSecs(360));
         QCOMPARE(backups(),
             (QStringList { QStringLiteral("Haus_#1.SPG"), QStringLiteral("Haus_#2.SPG") }));
-        QVERIFY(w->project().isChanged());
+        QVERIFY(w->document().isChanged());
         QVERIFY(prompter.texts().isEmpty());
     }
 
@@ -599,6 +608,12 @@ private Q_SLOTS:
         QTest::newRow("EndApp") << "EndApp"
                                 << "B&eenden"
                                 << "";
+        QTest::newRow("Rueckgaengig1") << "Rueckgaengig1"
+                                       << "&Rückgängig"
+                                       << "Ctrl+Z";
+        QTest::newRow("Wiederholen1") << "Wiederholen1"
+                                      << "&Wiederholen"
+                                      << "Ctrl+Y";
         QTest::newRow("CompileMM") << "CompileMM"
                                    << "&Compilieren"
                                    << "";
@@ -641,6 +656,58 @@ private Q_SLOTS:
             w->findChild<QToolBar *>(QStringLiteral("ToolBar"))->actions().contains(a), toolButton);
         if (toolButton)
             QCOMPARE(a->toolTip(), text);
+    }
+
+    // "&Bearbeiten" follows the document's stack: captions name the command, Ctrl+Z and
+    // Ctrl+Y undo and redo it, and a new project leaves nothing to undo.
+    void editMenuUndoesAndRedoes()
+    {
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QMenu *edit = w->findChild<QMenu *>(QStringLiteral("BearbeitenMenu"));
+        QVERIFY(edit);
+        QCOMPARE(edit->title(), QStringLiteral("&Bearbeiten"));
+        QCOMPARE(w->menuBar()->actions().indexOf(edit->menuAction()), 1);
+        QAction *undo = action(*w, "Rueckgaengig1");
+        QAction *redo = action(*w, "Wiederholen1");
+        QCOMPARE(edit->actions(), (QList<QAction *> { undo, redo }));
+        QCOMPARE(undo->shortcut().toString(), QStringLiteral("Ctrl+Z"));
+        QCOMPARE(redo->shortcut().toString(), QStringLiteral("Ctrl+Y"));
+        const auto captions = [&] { return QStringList { undo->text(), redo->text() }; };
+        QCOMPARE(captions(), QStringList({ "&Rückgängig", "&Wiederholen" }));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        QVERIFY(projectcmd::createObject(w->document(), QStringLiteral("Stehlampe")));
+        QCOMPARE(captions(), QStringList({ "&Rückgängig: Objekt anlegen", "&Wiederholen" }));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QVERIFY(w->document().isChanged());
+
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!w->project().ObjList.contains(QStringLiteral("Stehlampe")));
+        QCOMPARE(captions(), QStringList({ "&Rückgängig", "&Wiederholen: Objekt anlegen" }));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QVERIFY(!w->document().isChanged());
+
+        QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(w->project().ObjList.contains(QStringLiteral("Stehlampe")));
+        QCOMPARE(captions(), QStringList({ "&Rückgängig: Objekt anlegen", "&Wiederholen" }));
+        QVERIFY(w->document().isChanged());
+        QVERIFY(testsupport::screenshot(*w, QStringLiteral("main_window_edit_menu")));
+
+        prompter.queueAnswer(Prompter::Answer::No);
+        m_asker.answers = { QStringLiteral("Garten") };
+        action(*w, "Neu1")->trigger();
+        QCOMPARE(nameLabel(*w), QStringLiteral("Garten"));
+        QCOMPARE(captions(), QStringList({ "&Rückgängig", "&Wiederholen" }));
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(w->document().undoStack().count(), 0);
     }
 
     void infoAndMessagesCommands()

@@ -1,0 +1,53 @@
+#pragma once
+// Every change to the project's objects and modules as one undo command on the document's
+// stack. Each function checks its arguments first and pushes nothing when it refuses; the
+// command's text is its German name for the Edit menu. Undo puts the project back exactly,
+// records and the pointers between them included: a removed record lives on in its command,
+// unreachable from the project, and comes back at its old place.
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class ProjectDocument;
+struct TDevice;
+struct TPSModul;
+struct TPSObj;
+
+namespace projectcmd {
+
+/// "Objekt anlegen": creates an object with an ordinal number. Null when the name is empty
+/// or exists ignoring case (with the warning "Es gibt schon ein Objekt mit diesem Namen").
+TPSObj *createObject(ProjectDocument &doc, const QString &name);
+
+/// "Objekt umbenennen": key, ObjNam and every reference in programs, presence-simulation and
+/// macro-time rows together. False when the name is empty or taken by another object.
+bool renameObject(ProjectDocument &doc, TPSObj *obj, const QString &newName);
+
+/// "Objekt kopieren": a new object with the source's definition under newName, with its own
+/// ordinal number and bound to no channel. Null when refused as for createObject.
+TPSObj *copyObject(ProjectDocument &doc, const TPSObj *source, const QString &newName);
+
+/// "Objekt löschen": removes obj and clears every pointer to it.
+void deleteObject(ProjectDocument &doc, TPSObj *obj);
+
+/// "Modul hinzufügen": adds module with its channels in order (channel 1 first). Null when
+/// the module's name or a channel's name is taken or empty.
+TPSModul *addModule(ProjectDocument &doc, std::unique_ptr<TPSModul> module,
+    std::vector<std::unique_ptr<TDevice>> channels);
+
+/// "Modul löschen": the module, its channels and the objects bound to them, with their
+/// macro-time rows. False when the project holds no such module.
+bool deleteModule(ProjectDocument &doc, const QString &name);
+
+/// "Objekt zuordnen": binds obj and channel (the channel takes the object's ordinal number);
+/// a null obj unbinds the channel. Earlier partners of both are unbound.
+void bindObject(ProjectDocument &doc, TPSObj *obj, TDevice *channel);
+
+/// "Objekt bearbeiten": obj takes every field of edited, a copy a dialog worked on; its
+/// channel binding stays (bindObject changes that). A changed ObjNam becomes the key; false
+/// when another object has that name.
+bool setObjectRecord(ProjectDocument &doc, TPSObj *obj, const TPSObj &edited);
+
+} // namespace projectcmd
