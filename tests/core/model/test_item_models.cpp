@@ -1,6 +1,7 @@
 #include "core/model/group_list_model.h"
 #include "core/model/module_tree_model.h"
 #include "core/model/object_list_model.h"
+#include "core/model/project_commands.h"
 #include "core/model/project_document.h"
 #include "core/model/view_list_model.h"
 #include "test_support.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -622,6 +624,83 @@ private Q_SLOTS:
                 u"Zentrale"_qs }));
         QCOMPARE(filtered.objectAt(filtered.indexOfKey(u"Wohnzimmer Licht"_qs)),
             doc.project().ObjList.find(u"Wohnzimmer Licht"_qs));
+    }
+
+    // The document's own commands, each done, undone and redone with every model watching.
+    void realCommands_data()
+    {
+        QTest::addColumn<int>("command");
+        const char *names[] = { "anlegen", "umbenennen", "kopieren", "gebundenes löschen",
+            "Modul hinzufügen", "Modul löschen", "neu zuordnen", "lösen", "bearbeiten" };
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+
+    void realCommands()
+    {
+        QFETCH(int, command);
+        ProjectDocument doc;
+        Watched w(doc);
+        doc.resetProject(fillHouse);
+        Project &p = doc.project();
+        const QStringList before = w.everything();
+        const int depth = doc.undoStack().count();
+        switch (command) {
+        case 0:
+            QVERIFY(projectcmd::createObject(doc, u"Bad Licht"_qs));
+            break;
+        case 1:
+            QVERIFY(
+                projectcmd::renameObject(doc, p.ObjList.find(u"Aktor1_K2"_qs), u"Flur Licht"_qs));
+            break;
+        case 2:
+            QVERIFY(projectcmd::copyObject(doc, p.ObjList.find(u"Nacht"_qs), u"Morgen"_qs));
+            break;
+        case 3:
+            projectcmd::deleteObject(doc, p.ObjList.find(u"Aktor1_K1"_qs));
+            break;
+        case 4: {
+            auto mod = std::make_unique<TPSModul>();
+            mod->Name = u"Dimmer"_qs;
+            std::vector<std::unique_ptr<TDevice>> channels;
+            for (const QString &c : { u"Dimmer_K1"_qs, u"Dimmer_K2"_qs }) {
+                channels.push_back(std::make_unique<TDevice>());
+                channels.back()->DevNam = c;
+            }
+            QVERIFY(projectcmd::addModule(doc, std::move(mod), std::move(channels)));
+            break;
+        }
+        case 5:
+            QVERIFY(projectcmd::deleteModule(doc, u"Aktor1"_qs));
+            break;
+        case 6:
+            projectcmd::bindObject(
+                doc, p.ObjList.find(u"Aktor1_K1"_qs), p.DevList.find(u"Sensor_K1"_qs));
+            break;
+        case 7:
+            projectcmd::bindObject(doc, nullptr, p.DevList.find(u"Aktor1_K2"_qs));
+            break;
+        case 8: {
+            TPSObj *obj = p.ObjList.find(u"Flurlicht"_qs);
+            TPSObj edited;
+            edited.ObjNam = u"Dielenlicht"_qs;
+            edited.ObjDescr = u"Diele"_qs;
+            edited.ObjTyp = u"Dimmer"_qs;
+            edited.Used = false;
+            QVERIFY(projectcmd::setObjectRecord(doc, obj, edited));
+            break;
+        }
+        }
+        QCOMPARE(doc.undoStack().count(), depth + 1);
+        QVERIFY(w.inStep("getan"));
+        const QStringList done = w.everything();
+        QVERIFY(done != before);
+        doc.undoStack().undo();
+        QVERIFY(w.inStep("zurückgenommen"));
+        QCOMPARE(w.everything(), before);
+        doc.undoStack().redo();
+        QVERIFY(w.inStep("wiederholt"));
+        QCOMPARE(w.everything(), done);
     }
 
     // Rows below a module keep following their channel while channels come and go around
