@@ -1,5 +1,7 @@
 #include "ui/shell/main_window.h"
 
+#include "core/model/wait_ms.h"
+
 #include "core/files/definition_files.h"
 #include "core/files/global_definitions.h"
 #include "core/files/settings_store.h"
@@ -592,13 +594,6 @@ void TMainF::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TMainF::waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void TMainF::endCompanionPrograms()
 {
     const TEinstData &e = project().EinstData;
@@ -629,12 +624,12 @@ void TMainF::endCompanionPrograms()
     }
     if (running.isEmpty())
         return;
-    waitMs(1700);
+    waitMs(1700, UserInput::Allowed);
     for (const QString &path : running) {
         // Bounded, so that a bridge that ignores its close request cannot hold the shut-down.
         for (int i = 0; i < 50 && m_registry->isRunning(path); ++i) {
             m_registry->requestClose(path);
-            waitMs(200);
+            waitMs(200, UserInput::Allowed);
         }
     }
 }

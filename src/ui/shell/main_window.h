@@ -119,7 +119,6 @@ private:
     bool askToSave(bool closing);
     bool saveToCurrentFile();
     void endCompanionPrograms();
-    void waitMs(int ms);
     ComLibrary &com();
 
     FileProjectStorage m_storage;

@@ -2,6 +2,7 @@
 // the same records at the same places and the same pointers between them, and the changed
 // flag must follow.
 
+#include "core/files/project_dump.h"
 #include "core/model/project_commands.h"
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
@@ -248,6 +249,7 @@ private Q_SLOTS:
         doc.project().setPrompter(&prompter);
         doc.resetProject(buildHouse);
         const QStringList before = state(doc.project());
+        const QString dumpBefore = DumpProject(doc.project());
         const QList<const void *> recordsBefore = records(doc.project());
         QSignalSpy flag(&doc, &ProjectDocument::changedFlagChanged);
 
@@ -263,15 +265,19 @@ private Q_SLOTS:
                 changed << line;
         QCOMPARE(changed, expected);
         const QList<const void *> recordsDone = records(doc.project());
+        const QString dumpDone = DumpProject(doc.project());
 
+        // Undo and redo give back every field, not only those the summary shows.
         doc.undoStack().undo();
         QCOMPARE(state(doc.project()), before);
+        QCOMPARE(DumpProject(doc.project()), dumpBefore);
         QCOMPARE(records(doc.project()), recordsBefore);
         QVERIFY(!doc.isChanged());
         QCOMPARE(doc.undoStack().redoText(), text);
 
         doc.undoStack().redo();
         QCOMPARE(state(doc.project()), done);
+        QCOMPARE(DumpProject(doc.project()), dumpDone);
         QCOMPARE(records(doc.project()), recordsDone);
         QVERIFY(doc.isChanged());
         QCOMPARE(flag.count(), 3);
