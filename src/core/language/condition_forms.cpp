@@ -1,0 +1,1 @@
+#include "core/language/condition_forms.h"

@@ -1,0 +1,1 @@
+#include "core/language/macro_edit_list.h"

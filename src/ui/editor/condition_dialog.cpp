@@ -1,0 +1,1 @@
+#include "ui/editor/condition_dialog.h"

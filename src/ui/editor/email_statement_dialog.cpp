@@ -1,0 +1,1 @@
+#include "ui/editor/email_statement_dialog.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/file_statement_dialog.h"

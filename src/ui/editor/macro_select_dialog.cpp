@@ -1,0 +1,1 @@
+#include "ui/editor/macro_select_dialog.h"

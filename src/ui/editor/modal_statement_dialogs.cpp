@@ -1,0 +1,1 @@
+#include "ui/editor/modal_statement_dialogs.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/object_action_dialog.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/program_highlighter.h"

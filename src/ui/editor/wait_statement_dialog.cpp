@@ -1,0 +1,1 @@
+#include "ui/editor/wait_statement_dialog.h"
