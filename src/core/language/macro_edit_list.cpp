@@ -2,6 +2,10 @@
 
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
+#include "core/model/project.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -367,4 +371,20 @@ void RemoveRangeSection(QStringList &statements, const QString &low, const QStri
     MarkRangeSection(statements, low, high);
     statements.removeIf(
         [](const QString &line) { return !line.isEmpty() && line.at(0) == stmt::kHeld; });
+}
+
+QStringList MacroEditorObjectNames(const Project &project)
+{
+    QStringList names;
+    for (const auto &entry : project.ObjList) {
+        const TPSObj *o = entry.rec.get();
+        if (o->ObjArt == QLatin1Char('M') || o->ObjArt == QLatin1Char('B') || o->HdwTyp == 2
+            || !o->Used || (o->InternObj & 2))
+            continue;
+        names << o->ObjNam;
+    }
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    return names;
 }

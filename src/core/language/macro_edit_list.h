@@ -114,3 +114,9 @@ void CommitRangeSection(QStringList &statements, const QString &name, QString &l
     const QStringList &shown);
 /// Removes the section of the bounds without showing anything.
 void RemoveRangeSection(QStringList &statements, const QString &low, const QString &high);
+
+class Project;
+
+/// The objects the macro editor offers to switch or set: neither macros nor views, not of
+/// hardware type 2, used, and not internal with bit value 2; sorted by name.
+QStringList MacroEditorObjectNames(const Project &project);
