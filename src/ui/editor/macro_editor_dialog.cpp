@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,7 +98,11 @@ void MacroEditorDialog::buildWindow()
     m_statements->addItems({ QStringLiteral("warten"), QStringLiteral("Audio-Datei abspielen"),
         QStringLiteral("Makro aufrufen"), QStringLiteral("Makro starten"),
         QStringLiteral("Windows-Programm starten") });
-    m_statements->setMaximumHeight(m_statements->sizeHintForRow(0) * 5 + 8);
+    // All five entries without scrolling, and wide enough for the longest.
+    m_statements->setFixedHeight(
+        m_statements->sizeHintForRow(0) * 5 + 2 * m_statements->frameWidth());
+    m_statements->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statements->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statementsLabel->setBuddy(m_statements);
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
@@ -154,13 +159,19 @@ void MacroEditorDialog::buildWindow()
     m_highlighter = new ProgramHighlighter(m_ctx.project, m_program->document());
     m_program->hide();
 
+    const int leftWidth = m_statements->sizeHintForColumn(0) + 2 * m_statements->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    left->setMinimumWidth(leftWidth);
+    // The program pane sits below the lines it is made of.
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->addWidget(middle);
+    m_splitter->addWidget(m_program);
+    m_splitter->setChildrenCollapsible(false);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
-    splitter->addWidget(middle);
-    splitter->addWidget(m_program);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
-    splitter->setStretchFactor(2, 3);
+    splitter->addWidget(m_splitter);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
 
     // Options of macros and buttons.
@@ -255,6 +266,11 @@ void MacroEditorDialog::buildWindow()
     });
     connect(m_programToggle, &QCheckBox::toggled, this, [this](bool on) {
         m_program->setVisible(on);
+        if (on) {
+            // A pane hidden from the start gets no share of the splitter by itself.
+            const int total = m_splitter->height();
+            m_splitter->setSizes({ total - total * 2 / 5, total * 2 / 5 });
+        }
         updateProgramPane();
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &MacroEditorDialog::accept);
@@ -680,6 +696,7 @@ void MacroEditorDialog::closeLineEditor()
     QLineEdit *editor = m_lineEditor;
     m_lineEditor = nullptr;
     editor->removeEventFilter(this);
+    editor->setObjectName(QString());
     editor->hide();
     editor->deleteLater();
     m_list.replaceLine(m_lineEditorIndex, trimmedRight(editor->text()));
@@ -693,7 +710,9 @@ bool MacroEditorDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool choose = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-        if (watched == m_lineEditor && key == Qt::Key_Escape) {
+        // Enter must end the line, not reach the dialog's default button.
+        if (watched == m_lineEditor
+            && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
             closeLineEditor();
             return true;
         }

@@ -19,6 +19,7 @@ class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStatusBar;
 class QStringListModel;
 class QToolButton;
@@ -133,6 +134,7 @@ private:
     QCheckBox *m_lockBox;
     QCheckBox *m_programToggle;
     QPlainTextEdit *m_program;
+    QSplitter *m_splitter;
     ProgramHighlighter *m_highlighter;
     QLineEdit *m_lineEditor = nullptr;
     int m_lineEditorIndex = -1;
