@@ -156,6 +156,8 @@ ObjectActionForm ObjectActionFormOf(const Project &project, const TPSObj &, cons
     } else
         f.hint = QStringLiteral("Für dieses Objekt gibt es keine Aktion zur Auswahl.");
 
+    f.speedOffered
+        = obj.HdwKind == 1200 && obj.ObjArt == QLatin1Char('N') && f.face == ActionFace::Set;
     // A message number is written as the entry's position, whatever the art.
     if (obj.HdwKind == 711 && f.face == ActionFace::Set && !f.valueTyped)
         f.valueByPosition = true;
@@ -204,7 +206,8 @@ BuiltStatement BuildObjectAction(
         if (obj.ObjArt == QLatin1Char('N')) {
             if (!isWholeNumber(value) && value != QLatin1String("steuern"))
                 value = StatementName(value);
-            b.text = BuildSetNumber(choice.shownName.isEmpty() ? name : choice.shownName, value);
+            b.text = BuildSetNumber(choice.shownName.isEmpty() ? name : choice.shownName, value,
+                form.speedOffered ? choice.speed.trimmed() : QString());
         } else if (value.startsWith(QLatin1Char('"')))
             b.text = BuildSetState(name, unquoted(value));
         else

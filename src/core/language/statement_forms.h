@@ -48,6 +48,8 @@ struct ObjectActionForm
     bool durationOffered = false;
     /// The set face's value is the chosen entry's position (message numbers).
     bool valueByPosition = false;
+    /// A number with a speed (dimmers): the speed may be given as well.
+    bool speedOffered = false;
     /// A German hint when the object offers nothing to choose.
     QString hint;
 };
@@ -72,7 +74,7 @@ struct ObjectActionChoice
     QString duration; // "hh:mm:ss", blanks or empty for none
     QString value; // a list entry or a typed value
     QStringList textLines; // the text of a text object
-    QString speed; // read from old lines of objects with HdwKind 1200; never written
+    QString speed; // dimmers only; empty for none
 
     bool operator==(const ObjectActionChoice &) const = default;
 };

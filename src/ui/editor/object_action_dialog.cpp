@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,11 +44,12 @@ ObjectActionDialog::ObjectActionDialog(const EditorContext &ctx, const TPSObj &p
 
     m_rows = new QFormLayout;
     m_rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    QLabel *name = label(m_shownName, QStringLiteral("nameLabel"), this);
-    QFont bold = name->font();
+    m_nameLabel = label(m_shownName, QStringLiteral("nameLabel"), this);
+    QFont bold = m_nameLabel->font();
     bold.setBold(true);
-    name->setFont(bold);
-    m_rows->addRow(label(QStringLiteral("Objekt"), QStringLiteral("objectCaption"), this), name);
+    m_nameLabel->setFont(bold);
+    m_rows->addRow(
+        label(QStringLiteral("Objekt"), QStringLiteral("objectCaption"), this), m_nameLabel);
 
     m_actions = new QComboBox(this);
     m_actions->setObjectName(QStringLiteral("actionList"));
@@ -84,6 +87,15 @@ ObjectActionDialog::ObjectActionDialog(const EditorContext &ctx, const TPSObj &p
         QStringLiteral("valueLabel"), this);
     valueLabel->setBuddy(m_values);
     m_rows->addRow(valueLabel, m_values);
+
+    m_speed = new QLineEdit(this);
+    m_speed->setObjectName(QStringLiteral("speedField"));
+    m_speed->setValidator(new QIntValidator(0, 9999, m_speed));
+    m_speed->setMaxLength(4);
+    QLabel *speedLabel
+        = label(QStringLiteral("&Geschwindigkeit"), QStringLiteral("speedLabel"), this);
+    speedLabel->setBuddy(m_speed);
+    m_rows->addRow(speedLabel, m_speed);
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("textField"));
@@ -147,6 +159,7 @@ void ObjectActionDialog::actionChosen()
     m_rows->setRowVisible(m_actions, actionFace);
     m_rows->setRowVisible(2, m_durationShown); // the duration row holds a layout
     m_rows->setRowVisible(m_values, m_valueShown);
+    m_rows->setRowVisible(m_speed, m_form.speedOffered);
     m_rows->setRowVisible(m_text, m_form.face == ActionFace::Text);
 }
 
@@ -180,9 +193,12 @@ void ObjectActionDialog::showChoice(const ObjectActionChoice &c)
         m_values->setCurrentIndex(v);
         if (v < 0 && m_form.valueTyped)
             m_values->setEditText(c.value);
+        m_speed->setText(c.speed);
     }
-    if (!c.shownName.isEmpty() && m_form.face == ActionFace::Set)
+    if (!c.shownName.isEmpty() && m_form.face == ActionFace::Set) {
         m_shownName = c.shownName;
+        m_nameLabel->setText(m_shownName);
+    }
 }
 
 ObjectActionChoice ObjectActionDialog::choice() const
@@ -196,6 +212,8 @@ ObjectActionChoice ObjectActionDialog::choice() const
     }
     if (m_valueShown)
         c.value = m_values->currentText();
+    if (m_form.speedOffered)
+        c.speed = m_speed->text();
     if (m_form.face == ActionFace::Text) {
         const QString text = m_text->toPlainText();
         if (!text.isEmpty())

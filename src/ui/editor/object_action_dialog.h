@@ -10,6 +10,7 @@
 class QComboBox;
 class QFormLayout;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class TClockInpE;
 struct TPSObj;
@@ -48,6 +49,8 @@ private:
     TClockInpE *m_duration = nullptr;
     QLabel *m_durationText = nullptr;
     QComboBox *m_values = nullptr;
+    QLineEdit *m_speed = nullptr;
+    QLabel *m_nameLabel = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QLabel *m_status = nullptr;
 };

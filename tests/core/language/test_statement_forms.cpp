@@ -132,6 +132,7 @@ private Q_SLOTS:
         QCOMPARE(f.durationOffered, duration);
         QCOMPARE(f.actions.isEmpty() && f.face == ActionFace::Action, !f.hint.isEmpty());
         QCOMPARE(f.valueTyped, object == u"Zaehler"_qs);
+        QCOMPARE(f.speedOffered, object == u"Dimmer"_qs);
     }
 
     void valuesPerAction()
@@ -281,6 +282,9 @@ private Q_SLOTS:
         QCOMPARE(c.value, u"40"_qs);
         QCOMPARE(c.speed, u"3"_qs);
         QCOMPARE(c.shownName, u"Dimmer"_qs);
+        QCOMPARE(BuildObjectAction(dimmer, formOf(m_p, u"Dimmer"_qs), c).text,
+            u"Dimmer setzen auf 40 Geschwindigkeit 3"_qs);
+        c.speed.clear();
         QCOMPARE(BuildObjectAction(dimmer, formOf(m_p, u"Dimmer"_qs), c).text,
             u"Dimmer setzen auf 40"_qs);
 

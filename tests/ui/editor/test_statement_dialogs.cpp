@@ -234,6 +234,12 @@ class TestStatementDialogs : public QObject
                 },
                 u"Anzeige setzen auf "_qs + q(u"Guten"_qs + kBel + u"Morgen"_qs) },
             { u"dimmer"_qs, action(u"Dimmer"_qs), setTo(u"40"_qs), u"Dimmer setzen auf 40"_qs },
+            { u"dimmer with speed"_qs, action(u"Dimmer"_qs),
+                [](QDialog &d) {
+                    pick(child<QComboBox>(d, "valueList"), u"75"_qs);
+                    QTest::keyClicks(child<QLineEdit>(d, "speedField"), u"3x"_qs);
+                },
+                u"Dimmer setzen auf 75 Geschwindigkeit 3"_qs },
             { u"setpoint"_qs, action(u"Heizung"_qs), setTo(u"21,5"_qs),
                 u"Heizung setzen auf 21,5"_qs },
             { u"message number"_qs, action(u"Melder"_qs), setTo(u"Meldung 2"_qs),
