@@ -351,8 +351,10 @@ FileForm FileFormOf(FileMode mode)
 
 QString FileStartFolder(const Project &project, FileMode, const QString &typedPath)
 {
-    if (!typedPath.trimmed().isEmpty()) {
-        const QFileInfo info(typedPath.trimmed());
+    // A path that names no folder of this machine (relative, or a drive letter) starts in
+    // the project folder, not in wherever the program happens to run.
+    const QFileInfo info(typedPath.trimmed());
+    if (!typedPath.trimmed().isEmpty() && info.isAbsolute()) {
         if (info.isDir())
             return info.absoluteFilePath();
         if (info.absoluteDir().exists())

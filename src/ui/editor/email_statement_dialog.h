@@ -26,7 +26,7 @@ protected:
 private:
     void limitText();
 
-    const EditorContext &m_ctx;
+    EditorContext m_ctx;
     QLineEdit *m_address = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QString m_statement;

@@ -35,7 +35,7 @@ public:
 private:
     void browse();
 
-    const EditorContext &m_ctx;
+    EditorContext m_ctx;
     FileMode m_mode;
     QLineEdit *m_path = nullptr;
     FileDialogRunner m_runner;

@@ -36,7 +36,7 @@ private:
     void actionChosen();
     void durationChanged();
 
-    const EditorContext &m_ctx;
+    EditorContext m_ctx;
     const TPSObj &m_obj;
     ObjectActionForm m_form;
     QString m_shownName;

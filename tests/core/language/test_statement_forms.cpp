@@ -347,6 +347,10 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(u"Klang"_qs));
         const QString klang = dir.filePath(u"Klang"_qs);
         QCOMPARE(FileStartFolder(p, FileMode::Audio, klang + u"/noch nicht da.wav"_qs), klang);
+        QCOMPARE(FileStartFolder(p, FileMode::Audio, klang), klang);
+        for (const QString &elsewhere :
+            { u"Gong.wav"_qs, u"C:\\Sounds\\Gong.wav"_qs, dir.filePath(u"fehlt/Gong.wav"_qs) })
+            QCOMPARE(FileStartFolder(p, FileMode::Audio, elsewhere), p.EinstData.projectDir());
     }
 
     void macroSelection()
