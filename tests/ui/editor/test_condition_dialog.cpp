@@ -469,6 +469,18 @@ private Q_SLOTS:
         pressOk(d);
         QCOMPARE(m_prompter.texts(), QStringList());
         QCOMPARE(d.statement(), u"wenn Zaehler ist gleich 15 dann"_qs);
+
+        // Cancel takes the dialog away without judging the number.
+        ConditionDialog e(ctx(), u"wenn Zaehler ist gleich 3 dann"_qs, pickLampe());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        auto *other = child<QComboBox>(e, u"Value1"_qs);
+        other->setFocus();
+        other->lineEdit()->selectAll();
+        QTest::keyClicks(other, u"99"_qs);
+        QTest::mouseClick(child<QPushButton>(e, u"CancelBtn"_qs), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), QStringList());
+        QCOMPARE(e.result(), int(QDialog::Rejected));
     }
 
     void timeCorrectionShowsInStatusLine()
