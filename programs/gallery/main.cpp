@@ -4,9 +4,20 @@
 // the user's.
 
 #include "app/domovia_application.h"
+#include "core/language/macro_edit_list.h"
+#include "core/language/statement_builders.h"
+#include "core/language/statement_language.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
+#include "ui/editor/condition_dialog.h"
+#include "ui/editor/email_statement_dialog.h"
+#include "ui/editor/file_statement_dialog.h"
+#include "ui/editor/macro_editor_dialog.h"
+#include "ui/editor/macro_select_dialog.h"
+#include "ui/editor/modal_statement_dialogs.h"
+#include "ui/editor/object_action_dialog.h"
+#include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
@@ -14,6 +25,7 @@
 #include "ui/shell/wait_window.h"
 #include "ui/widgets/eingabe_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,6 +73,71 @@ private:
     QDir m_out;
     bool m_failed = false;
 };
+
+// The macro editor on the object with the longest program it can open whole, and every
+// statement dialog on a line of that program where there is one.
+void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
+{
+    TPSObj *longest = nullptr;
+    for (const auto &entry : project.ObjList) {
+        TPSObj *o = entry.rec.get();
+        if (!HasRangeSections(o->AnwList)
+            && (!longest || o->AnwList.size() > longest->AnwList.size()))
+            longest = o;
+    }
+    if (!longest) {
+        err() << "Kein Objekt für den Makro-Editor" << Qt::endl;
+        return;
+    }
+    const EditorContext ctx { project, prompter, nullptr };
+    ModalStatementDialogs dialogs(ctx);
+    TPSObj edited = *longest;
+    MacroEditorDialog editor(ctx, dialogs);
+    editor.prepareWholeProgram(edited);
+    gallery.shoot(editor, QStringLiteral("macro_editor"));
+    editor.findChild<QCheckBox *>(QStringLiteral("programToggle"))->setChecked(true);
+    gallery.shoot(editor, QStringLiteral("macro_editor_program"));
+    editor.hide();
+
+    // The first line of each kind in the program, or a new statement.
+    QString condition;
+    QString objectLine;
+    for (const QString &line : SplitWholeProgram(longest->AnwList).shown) {
+        const QString t = line.trimmed();
+        if (condition.isEmpty() && IsBlockStart(t))
+            condition = t;
+        if (objectLine.isEmpty() && ClassifyLine(t) == StatementKind::Object
+            && ObjectOfStatement(project, t))
+            objectLine = t;
+    }
+    const TPSObj *target = objectLine.isEmpty() ? nullptr : ObjectOfStatement(project, objectLine);
+    if (!target) {
+        const QStringList names = MacroEditorObjectNames(project);
+        target = names.isEmpty() ? nullptr : project.ObjList.find(names.first());
+    }
+    if (target) {
+        ObjectActionDialog action(
+            ctx, *longest, *target, objectLine, ObjectNameOfStatement(objectLine));
+        gallery.shoot(action, QStringLiteral("stmt_object_action"));
+    }
+    WaitStatementDialog wait(ctx, QStringLiteral("warte 2 Minuten"));
+    gallery.shoot(wait, QStringLiteral("stmt_wait"));
+    FileStatementDialog audio(ctx, FileMode::Audio, QString());
+    gallery.shoot(audio, QStringLiteral("stmt_file_audio"));
+    FileStatementDialog program(ctx, FileMode::Program, QString());
+    gallery.shoot(program, QStringLiteral("stmt_file_program"));
+    MacroSelectDialog call(ctx, MacroSelectMode::Call, QString(), longest->ObjNam);
+    gallery.shoot(call, QStringLiteral("stmt_macro_call"));
+    EMailStatementDialog mail(ctx,
+        BuildSendMail(QStringLiteral("haus@example.org"),
+            { QStringLiteral("Die Haustür ist offen"), QStringLiteral("Bitte prüfen") }));
+    gallery.shoot(mail, QStringLiteral("stmt_email"));
+    ConditionDialog cond(ctx,
+        condition.isEmpty() ? QStringLiteral("wenn Uhrzeit groesser Sonnenuntergang dann")
+                            : condition,
+        [] { return QString(); });
+    gallery.shoot(cond, QStringLiteral("condition"));
+}
 
 } // namespace
 
@@ -163,5 +240,6 @@ int main(int argc, char *argv[])
 
     // Nothing of the gallery's run is saved: the project stays as it was on disk.
     main.hide();
+    shootEditors(gallery, main.project(), prompter);
     return gallery.failed() ? 1 : 0;
 }

@@ -472,12 +472,17 @@ bool NumberAccepted(const OperandInfo &operand, const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return true;
+    // Objects with decimal places (temperatures, meters) take as many after the comma; all
+    // others whole numbers only.
+    const int places = operand.object->Format;
     static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    if (!whole.match(t).hasMatch())
+    const QRegularExpression decimal(
+        QStringLiteral("^-?[0-9]+(,[0-9]{1,%1})?$").arg(qMax(1, places)));
+    if (!(places > 0 ? decimal : whole).match(t).hasMatch())
         return false;
     bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    return ok && v >= 0 && double(v) <= operand.object->maxVal;
+    const double v = QLocale(QLocale::German).toDouble(t, &ok);
+    return ok && v >= 0 && v <= operand.object->maxVal;
 }
 
 QString DateText(const QDate &date)

@@ -34,6 +34,12 @@ namespace {
 const QString kKnopf = QStringLiteral("Knopf");
 const QString kMakro = QStringLiteral("Makro");
 
+// The lines of a multi-line text are joined by BEL, which fonts draw as a box.
+QString shownText(QString text)
+{
+    return text.replace(QChar(7), QChar(0xB6));
+}
+
 QString trimmedRight(QString text)
 {
     while (!text.isEmpty() && text.back().isSpace())
@@ -364,11 +370,12 @@ void MacroEditorDialog::showList()
     const QStringList &lines = m_list.lines();
     if (m_lines->count() != lines.size()) {
         m_lines->clear();
-        m_lines->addItems(lines);
+        for (const QString &line : lines)
+            m_lines->addItem(shownText(line));
     } else {
         for (int i = 0; i < lines.size(); ++i)
-            if (m_lines->item(i)->text() != lines.at(i))
-                m_lines->item(i)->setText(lines.at(i));
+            if (m_lines->item(i)->text() != shownText(lines.at(i)))
+                m_lines->item(i)->setText(shownText(lines.at(i)));
     }
     if (m_list.current() >= 0)
         m_lines->setCurrentRow(m_list.current(), QItemSelectionModel::NoUpdate);
@@ -478,7 +485,7 @@ void MacroEditorDialog::updateProgramPane()
     }
     if (!m_program->isVisible() && !m_programToggle->isChecked())
         return;
-    m_program->setPlainText(text.join(QLatin1Char('\n')));
+    m_program->setPlainText(shownText(text.join(QLatin1Char('\n'))));
     QList<QTextEdit::ExtraSelection> marks;
     if (m_reportedIndex >= 0) {
         QTextEdit::ExtraSelection mark;
@@ -681,7 +688,7 @@ void MacroEditorDialog::openLineEditor(int index)
     m_lineEditor = new QLineEdit(m_lines->viewport());
     m_lineEditor->setObjectName(QStringLiteral("lineEditor"));
     m_lineEditor->setFont(m_lines->font());
-    m_lineEditor->setText(item->text());
+    m_lineEditor->setText(m_list.lines().at(index));
     m_lineEditor->setGeometry(m_lines->visualItemRect(item).adjusted(0, -2, 0, 2));
     m_lineEditor->installEventFilter(this);
     connect(m_lineEditor, &QLineEdit::editingFinished, this, [this] { closeLineEditor(); });

@@ -7,8 +7,11 @@
 #include "core/files/settings_store.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
+#include "core/language/macro_edit_list.h"
 #include "core/model/kind_tables.h"
 #include "core/model/product.h"
+#include "ui/editor/macro_editor_dialog.h"
+#include "ui/editor/modal_statement_dialogs.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -230,6 +234,33 @@ void TMainF::buildEditMenu()
     connect(&stack, &QUndoStack::redoTextChanged, redo, [redo, caption](const QString &text) {
         redo->setText(caption(QStringLiteral("&Wiederholen"), text));
     });
+    edit->addSeparator();
+    addCommand(edit, "ObjektProgramm1", QStringLiteral("&Programm eines Objekts..."),
+        &TMainF::editObjectProgram);
+}
+
+void TMainF::editObjectProgram()
+{
+    // Objects with value ranges are edited range by range from their device dialog.
+    QStringList names;
+    for (const auto &entry : project().ObjList)
+        if (!HasRangeSections(entry.rec->AnwList))
+            names << entry.rec->ObjNam;
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    TEingabeF choose(project().prompter(), this);
+    choose.InpArt = 90;
+    choose.InpBez = QStringLiteral("Programm eines Objekts bearbeiten");
+    choose.Entries = names;
+    if (choose.exec() != QDialog::Accepted || choose.InpWert < 0 || choose.InpWert >= names.size())
+        return;
+    TPSObj *obj = project().ObjList.find(names.at(choose.InpWert));
+    if (!obj)
+        return;
+    const EditorContext context { project(), project().prompter(), this };
+    ModalStatementDialogs dialogs(context);
+    EditObjectProgram(m_doc, *obj, context, dialogs);
 }
 
 void TMainF::onTimer()

@@ -113,6 +113,7 @@ private:
     void saveAsCommand();
     void quickSave();
     void compile();
+    void editObjectProgram();
     void showMessages();
     void showInfo();
 

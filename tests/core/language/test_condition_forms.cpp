@@ -36,6 +36,9 @@ void buildHouse(Project &p)
     bad->ObjArt = QLatin1Char('N');
     bad->SysVars = u"Temperatur&-2&0.0&144&51;Solltemperatur&-2&0&144&;"_qs;
     p.ObjList.find(u"Zaehler"_qs)->maxVal = 15;
+    TPSObj *meter = house::add(p, u"Aussentemperatur"_qs, u"Zahl"_qs);
+    meter->Format = 1; // one decimal place
+    meter->maxVal = 60;
 }
 
 Comparison cmp(const QString &operand, const QString &op = {}, const QString &value = {},
@@ -64,12 +67,12 @@ private Q_SLOTS:
     void operandList()
     {
         QCOMPARE(cond::OperandList(m_p),
-            QStringList({ u""_qs, u"Alarm"_qs, u"Anzeige"_qs, u"AnzeigeSA"_qs, u"Bad_Heizung"_qs,
-                u"Bad_Heizung.Solltemperatur"_qs, u"Bad_Heizung.Temperatur"_qs, u"Datum"_qs,
-                u"Dimmer"_qs, u"Flurlicht"_qs, u"Grundlicht"_qs, u"Heizung"_qs,
-                u"Heizung.Solltemperatur"_qs, u"Lampe"_qs, u"Licht_Bad"_qs, u"Ölpumpe"_qs,
-                u"Rollo"_qs, u"Schaltdauer"_qs, u"Schloss"_qs, u"Tag"_qs, u"Temp"_qs, u"Tuer"_qs,
-                u"Uhrzeit"_qs, u"Zaehler"_qs }));
+            QStringList({ u""_qs, u"Alarm"_qs, u"Anzeige"_qs, u"AnzeigeSA"_qs,
+                u"Aussentemperatur"_qs, u"Bad_Heizung"_qs, u"Bad_Heizung.Solltemperatur"_qs,
+                u"Bad_Heizung.Temperatur"_qs, u"Datum"_qs, u"Dimmer"_qs, u"Flurlicht"_qs,
+                u"Grundlicht"_qs, u"Heizung"_qs, u"Heizung.Solltemperatur"_qs, u"Lampe"_qs,
+                u"Licht_Bad"_qs, u"Ölpumpe"_qs, u"Rollo"_qs, u"Schaltdauer"_qs, u"Schloss"_qs,
+                u"Tag"_qs, u"Temp"_qs, u"Tuer"_qs, u"Uhrzeit"_qs, u"Zaehler"_qs }));
     }
 
     void insertOperandKeepsOrder()
@@ -196,6 +199,9 @@ private Q_SLOTS:
         QTest::newRow("word") << u"Zaehler"_qs << u"zehn"_qs << false;
         QTest::newRow("huge") << u"Zaehler"_qs << u"99999999999999999999"_qs << false;
         QTest::newRow("empty is not checked") << u"Zaehler"_qs << QString() << true;
+        QTest::newRow("one decimal place") << u"Aussentemperatur"_qs << u"20,5"_qs << true;
+        QTest::newRow("two places on one") << u"Aussentemperatur"_qs << u"20,55"_qs << false;
+        QTest::newRow("decimal above max") << u"Aussentemperatur"_qs << u"60,5"_qs << false;
         QTest::newRow("dimmer 100") << u"Dimmer"_qs << u"100"_qs << true;
         QTest::newRow("dimmer 101") << u"Dimmer"_qs << u"101"_qs << false;
         QTest::newRow("text object") << u"Anzeige"_qs << u"hallo"_qs << true;

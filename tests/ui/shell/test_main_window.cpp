@@ -13,18 +13,25 @@
 #include "house_project.h"
 #include "settings_isolation.h"
 #include "test_support.h"
+#include "ui/editor/macro_editor_dialog.h"
+#include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
+#include "ui/widgets/eingabe_dialog.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -674,7 +681,7 @@ private Q_SLOTS:
         QCOMPARE(w->menuBar()->actions().indexOf(edit->menuAction()), 1);
         QAction *undo = action(*w, "Rueckgaengig1");
         QAction *redo = action(*w, "Wiederholen1");
-        QCOMPARE(edit->actions(), (QList<QAction *> { undo, redo }));
+        QCOMPARE(edit->actions().mid(0, 2), (QList<QAction *> { undo, redo }));
         QCOMPARE(undo->shortcut().toString(), QStringLiteral("Ctrl+Z"));
         QCOMPARE(redo->shortcut().toString(), QStringLiteral("Ctrl+Y"));
         const auto captions = [&] { return QStringList { undo->text(), redo->text() }; };
@@ -708,6 +715,84 @@ private Q_SLOTS:
         QCOMPARE(captions(), QStringList({ "&Rückgängig", "&Wiederholen" }));
         QVERIFY(!undo->isEnabled());
         QCOMPARE(w->document().undoStack().count(), 0);
+    }
+
+    // "Programm eines Objekts...": pick the object, build a statement in the macro editor
+    // through the real wait dialog, and the change is one command of the Edit menu.
+    void objectProgramCommand()
+    {
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        QAction *command = action(*w, "ObjektProgramm1");
+        QCOMPARE(command->text(), QStringLiteral("&Programm eines Objekts..."));
+
+        // Each step waits for its modal window, acts, and arms the next step first.
+        bool done = false;
+        const auto whenUp = [](auto test, auto act) {
+            auto *timer = new QTimer;
+            timer->setInterval(10);
+            QObject::connect(timer, &QTimer::timeout, [timer, test, act] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal || !test(modal) || !modal->isVisible())
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                // A failed check leaves the lambda early: the window must not stay open.
+                const auto close = qScopeGuard([modal] {
+                    if (modal->isVisible())
+                        static_cast<QDialog *>(modal)->reject();
+                });
+                act(modal);
+            });
+            timer->start();
+        };
+        whenUp([](QWidget *m) { return qobject_cast<TEingabeF *>(m) != nullptr; },
+            [&](QWidget *m) {
+                auto *choose = static_cast<TEingabeF *>(m);
+                QCOMPARE(
+                    choose->windowTitle(), QStringLiteral("Programm eines Objekts bearbeiten"));
+                QCOMPARE(choose->Entries, QStringList({ "Lampe", "Schalter" }));
+                whenUp([](QWidget *e) { return qobject_cast<MacroEditorDialog *>(e) != nullptr; },
+                    [&](QWidget *e) {
+                        auto *editor = static_cast<MacroEditorDialog *>(e);
+                        QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("headLine"))->text(),
+                            QStringLiteral("Lampe"));
+                        whenUp(
+                            [](QWidget *d) {
+                                return qobject_cast<WaitStatementDialog *>(d) != nullptr;
+                            },
+                            [](QWidget *d) {
+                                auto *duration
+                                    = d->findChild<QLineEdit *>(QStringLiteral("durationInput"));
+                                duration->setFocus();
+                                QTest::keyClick(duration, Qt::Key_Home);
+                                QTest::keyClicks(duration, QStringLiteral("000010"));
+                                QTest::mouseClick(
+                                    d->findChild<QPushButton *>(QStringLiteral("okButton")),
+                                    Qt::LeftButton);
+                            });
+                        auto *statements
+                            = editor->findChild<QListWidget *>(QStringLiteral("statementList"));
+                        QTest::mouseClick(statements->viewport(), Qt::LeftButton, {},
+                            statements->visualItemRect(statements->item(0)).center());
+                        QCOMPARE(editor->list().lines(), QStringList { "warte 10 Sekunden" });
+                        done = true;
+                        editor->accept();
+                    });
+                QListWidget *list = choose->list();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+            });
+        command->trigger();
+        QVERIFY(done);
+        QCOMPARE(w->project().ObjList.find(QStringLiteral("Lampe"))->AnwList,
+            QStringList { house::menu(QStringLiteral("warte 10 Sekunden")) });
+        QCOMPARE(
+            action(*w, "Rueckgaengig1")->text(), QStringLiteral("&Rückgängig: Objekt bearbeiten"));
+        QVERIFY(w->document().isChanged());
     }
 
     void infoAndMessagesCommands()
