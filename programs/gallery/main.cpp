@@ -79,11 +79,16 @@ private:
 void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
 {
     TPSObj *longest = nullptr;
+    qsizetype longestMenu = -1;
     for (const auto &entry : project.ObjList) {
         TPSObj *o = entry.rec.get();
-        if (!HasRangeSections(o->AnwList)
-            && (!longest || o->AnwList.size() > longest->AnwList.size()))
+        if (HasRangeSections(o->AnwList))
+            continue;
+        const qsizetype menu = SplitWholeProgram(o->AnwList).shown.size();
+        if (menu > longestMenu) {
             longest = o;
+            longestMenu = menu;
+        }
     }
     if (!longest) {
         err() << "Kein Objekt für den Makro-Editor" << Qt::endl;
@@ -111,9 +116,15 @@ void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
             objectLine = t;
     }
     const TPSObj *target = objectLine.isEmpty() ? nullptr : ObjectOfStatement(project, objectLine);
-    if (!target) {
-        const QStringList names = MacroEditorObjectNames(project);
-        target = names.isEmpty() ? nullptr : project.ObjList.find(names.first());
+    // Otherwise the first object that offers something to choose.
+    for (const QString &name : MacroEditorObjectNames(project)) {
+        if (target)
+            break;
+        const TPSObj *o = project.ObjList.find(name);
+        const ObjectActionForm form
+            = o ? ObjectActionFormOf(project, *longest, *o) : ObjectActionForm();
+        if (!form.actions.isEmpty() || !form.values.isEmpty())
+            target = o;
     }
     if (target) {
         ObjectActionDialog action(

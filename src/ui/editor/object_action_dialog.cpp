@@ -100,7 +100,9 @@ ObjectActionDialog::ObjectActionDialog(const EditorContext &ctx, const TPSObj &p
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("textField"));
     m_text->setTabChangesFocus(true);
-    m_rows->addRow(label(QStringLiteral("&setzen auf"), QStringLiteral("textLabel"), this), m_text);
+    QLabel *textLabel = label(QStringLiteral("&setzen auf"), QStringLiteral("textLabel"), this);
+    textLabel->setBuddy(m_text);
+    m_rows->addRow(textLabel, m_text);
 
     QLabel *hint = label(m_form.hint, QStringLiteral("hintLabel"), this);
     hint->setWordWrap(true);
