@@ -1,0 +1,1 @@
+#include "ui/editor/central_editor_window.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/copy_objects_dialog.h"

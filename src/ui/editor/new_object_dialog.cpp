@@ -1,0 +1,1 @@
+#include "ui/editor/new_object_dialog.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/obj_def_dialog.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/references_dialog.h"

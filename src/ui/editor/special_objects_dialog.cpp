@@ -1,0 +1,1 @@
+#include "ui/editor/special_objects_dialog.h"

@@ -1,0 +1,1 @@
+#include "ui/editor/type_definition_dialog.h"
