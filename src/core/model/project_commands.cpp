@@ -186,12 +186,28 @@ public:
         , m_obj(obj)
     {
     }
-    void redo() override { m_removed = takeObject(m_obj); }
-    void undo() override { restoreObject(m_removed); }
+    // The macro-time rows that start the object go with it: a row naming a missing macro
+    // would fail every compile.
+    void redo() override
+    {
+        Project &p = project();
+        m_macroTimes = p.MakroTimeList;
+        QStringList rows = p.MakroTimeList;
+        const QString name = m_obj->ObjNam;
+        rows.removeIf([&](const QString &row) { return fields::field(row, 3) == name; });
+        setStringList(ProjectList::MacroTimes, p.MakroTimeList, rows);
+        m_removed = takeObject(m_obj);
+    }
+    void undo() override
+    {
+        restoreObject(m_removed);
+        setStringList(ProjectList::MacroTimes, project().MakroTimeList, m_macroTimes);
+    }
 
 private:
     TPSObj *m_obj;
     Removed<TPSObj> m_removed;
+    QStringList m_macroTimes;
 };
 
 class RenameObjectCommand : public DocCommand

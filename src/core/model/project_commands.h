@@ -29,7 +29,7 @@ bool renameObject(ProjectDocument &doc, TPSObj *obj, const QString &newName);
 /// ordinal number and bound to no channel. Null when refused as for createObject.
 TPSObj *copyObject(ProjectDocument &doc, const TPSObj *source, const QString &newName);
 
-/// "Objekt löschen": removes obj and clears every pointer to it.
+/// "Objekt löschen": removes obj with its macro-time rows and clears every pointer to it.
 void deleteObject(ProjectDocument &doc, TPSObj *obj);
 
 /// "Modul hinzufügen": adds module with its channels in order (channel 1 first). Null when

@@ -164,6 +164,7 @@ private Q_SLOTS:
             << QStringList {
                    QStringLiteral("O Flurlicht Flurlicht Flurlicht on=2 dev=ST_2 main=- [] "),
                    QStringLiteral("D ST_1 ST_1 on=1 hw=0 obj=- mod=FS20 ST"),
+                   QStringLiteral("MT Di;07:00;Nacht|Mi;08:00;Flurlicht"),
                };
         QTest::newRow("delete presence switch") << QStringLiteral(
             "Objekt löschen") << Step([](ProjectDocument &d) {
