@@ -10,6 +10,7 @@
 #include "core/language/macro_edit_list.h"
 #include "core/model/kind_tables.h"
 #include "core/model/product.h"
+#include "ui/editor/central_editor_window.h"
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
 #include "ui/shell/message_display_dialog.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -200,6 +202,8 @@ void TMainF::buildActions()
         s->standardIcon(QStyle::SP_DialogOpenButton), &TMainF::openProject);
     m_saveBtn = addToolButton("SaveBtn", QStringLiteral("Projekt speichern"),
         s->standardIcon(QStyle::SP_DialogSaveButton), &TMainF::saveProject);
+    addToolButton("EinstellBtn", QStringLiteral("Programmierung und Einstellungen"),
+        s->standardIcon(QStyle::SP_FileDialogDetailedView), &TMainF::showCentralEditor);
     m_toolBar->addSeparator();
     m_runBtn = addToolButton("RunTBtn", QStringLiteral("Ausführungscode erstellen"),
         s->standardIcon(QStyle::SP_MediaPlay), &TMainF::compile);
@@ -235,8 +239,41 @@ void TMainF::buildEditMenu()
         redo->setText(caption(QStringLiteral("&Wiederholen"), text));
     });
     edit->addSeparator();
+    addCommand(
+        edit, "Einstellungen1", QStringLiteral("&Einstellungen..."), &TMainF::showCentralEditor);
     addCommand(edit, "ObjektProgramm1", QStringLiteral("&Programm eines Objekts..."),
         &TMainF::editObjectProgram);
+}
+
+void TMainF::showCentralEditor()
+{
+    if (!m_centralEditor) {
+        TEinstellF::Actions actions;
+        m_centralEditor = new TEinstellF(m_doc, project().prompter(), actions, this);
+        m_centralEditor->setWindowFlag(Qt::Window);
+    }
+    // Below the main window; the main window moves up first when both would not fit.
+    const int bevel = (frameGeometry().width() - geometry().width()) / 2;
+    QPoint at = TEinstellF::placementBelow(frameGeometry(), bevel);
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const int overflow = at.y() + m_centralEditor->frameGeometry().height() - area.bottom();
+        if (overflow > 0 && y() > area.top()) {
+            const int up = qMin(overflow, y() - area.top());
+            move(x(), y() - up);
+            at.ry() -= up;
+        }
+    }
+    m_centralEditor->move(at);
+    m_centralEditor->show();
+    m_centralEditor->raise();
+    m_centralEditor->activateWindow();
+}
+
+void TMainF::closeCentralEditor()
+{
+    if (m_centralEditor)
+        m_centralEditor->hide();
 }
 
 void TMainF::editObjectProgram()
@@ -516,6 +553,7 @@ void TMainF::newProject()
 {
     if (!askToSave(false))
         return;
+    closeCentralEditor();
     if (!m_doc.newProject(*m_asker))
         return;
     m_runMode = 1;
@@ -525,6 +563,7 @@ void TMainF::newProject()
 
 void TMainF::openProject()
 {
+    closeCentralEditor();
     if (!askToSave(false))
         return;
     const QString name = m_chooser->chooseOpen(project());

@@ -29,6 +29,7 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class SettingsStore;
+class TEinstellF;
 class TMsgListF;
 class TextAsker;
 
@@ -43,6 +44,8 @@ public:
     Project &project() { return m_doc.project(); }
     const Project &project() const { return m_doc.project(); }
     ProjectDocument &document() { return m_doc; }
+    /// The central editor, null until it was first shown.
+    TEinstellF *centralEditor() const { return m_centralEditor; }
     ErrorLog &errorLog() { return m_log; }
     TMsgListF *messageList() const { return m_msgList; }
     MessageDisplayDialog *messageDisplay() const { return m_display; }
@@ -114,6 +117,8 @@ private:
     void quickSave();
     void compile();
     void editObjectProgram();
+    void showCentralEditor();
+    void closeCentralEditor();
     void showMessages();
     void showInfo();
 
@@ -144,6 +149,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_runMenu = nullptr;
     QAction *m_saveBtn = nullptr;
+    TEinstellF *m_centralEditor = nullptr;
     QAction *m_runBtn = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_statusPanel = nullptr;
