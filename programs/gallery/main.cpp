@@ -10,6 +10,7 @@
 #include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
+#include "ui/editor/central_editor_window.h"
 #include "ui/editor/condition_dialog.h"
 #include "ui/editor/email_statement_dialog.h"
 #include "ui/editor/file_statement_dialog.h"
@@ -31,7 +32,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -53,24 +57,61 @@ public:
     {
     }
 
-    bool shoot(QWidget &w, const QString &name)
+    /// One picture "<window class>-<what>.png" and its line in the index: file, caption,
+    /// what it shows.
+    bool shoot(QWidget &w, const QString &what, const QString &shows = QString())
     {
         w.show();
         w.raise();
         QCoreApplication::processEvents();
-        const QString file = m_out.filePath(name + QStringLiteral(".png"));
-        if (!w.grab().save(file)) {
-            err() << "Bild kann nicht geschrieben werden: " << file << Qt::endl;
+        if (!w.isVisible() || w.width() <= 0) {
+            err() << "Fenster lässt sich nicht öffnen: " << w.metaObject()->className() << " "
+                  << what << Qt::endl;
             m_failed = true;
             return false;
         }
-        QTextStream(stdout) << file << Qt::endl;
+        // A menu is shown under the class of the window it belongs to.
+        const QWidget *owner
+            = qobject_cast<QMenu *>(&w) && w.parentWidget() ? w.parentWidget()->window() : &w;
+        QString name
+            = QString::fromLatin1(owner->metaObject()->className()) + QLatin1Char('-') + what;
+        name.replace(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}_-]+")), QStringLiteral("_"));
+        const QString file = name + QStringLiteral(".png");
+        if (!w.grab().save(m_out.filePath(file))) {
+            err() << "Bild kann nicht geschrieben werden: " << m_out.filePath(file) << Qt::endl;
+            m_failed = true;
+            return false;
+        }
+        QString caption = w.windowTitle();
+        if (auto *menu = qobject_cast<QMenu *>(&w))
+            caption = menu->title().remove(QLatin1Char('&'));
+        QString line = file + QLatin1Char('\t') + caption + QLatin1Char('\t')
+            + (shows.isEmpty() ? what : shows);
+        // Texts of several lines are joined by BEL in statements.
+        line.replace(QChar(7), QChar(0xB6));
+        m_index << line;
+        QTextStream(stdout) << m_out.filePath(file) << Qt::endl;
         return true;
     }
+    void fail(const QString &message)
+    {
+        err() << message << Qt::endl;
+        m_failed = true;
+    }
     bool failed() const { return m_failed; }
+    /// index.txt, written whole beside the pictures.
+    bool writeIndex()
+    {
+        QSaveFile f(m_out.filePath(QStringLiteral("index.txt")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+            return false;
+        f.write((m_index.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return f.commit();
+    }
 
 private:
     QDir m_out;
+    QStringList m_index;
     bool m_failed = false;
 };
 
@@ -99,9 +140,10 @@ void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
     TPSObj edited = *longest;
     MacroEditorDialog editor(ctx, dialogs);
     editor.prepareWholeProgram(edited);
-    gallery.shoot(editor, QStringLiteral("macro_editor"));
+    gallery.shoot(editor, longest->ObjNam, QStringLiteral("Programm von ") + longest->ObjNam);
     editor.findChild<QCheckBox *>(QStringLiteral("programToggle"))->setChecked(true);
-    gallery.shoot(editor, QStringLiteral("macro_editor_program"));
+    gallery.shoot(editor, longest->ObjNam + QStringLiteral("-Programmansicht"),
+        QStringLiteral("Programm von ") + longest->ObjNam + QStringLiteral(" mit Programmansicht"));
     editor.hide();
 
     // The first line of each kind in the program, or a new statement.
@@ -129,25 +171,45 @@ void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
     if (target) {
         ObjectActionDialog action(
             ctx, *longest, *target, objectLine, ObjectNameOfStatement(objectLine));
-        gallery.shoot(action, QStringLiteral("stmt_object_action"));
+        gallery.shoot(action, target->ObjNam, objectLine.isEmpty() ? target->ObjNam : objectLine);
     }
     WaitStatementDialog wait(ctx, QStringLiteral("warte 2 Minuten"));
-    gallery.shoot(wait, QStringLiteral("stmt_wait"));
+    gallery.shoot(wait, QStringLiteral("warte"), QStringLiteral("warte 2 Minuten"));
     FileStatementDialog audio(ctx, FileMode::Audio, QString());
-    gallery.shoot(audio, QStringLiteral("stmt_file_audio"));
+    gallery.shoot(audio, QStringLiteral("Audio"));
     FileStatementDialog program(ctx, FileMode::Program, QString());
-    gallery.shoot(program, QStringLiteral("stmt_file_program"));
+    gallery.shoot(program, QStringLiteral("Programm"));
     MacroSelectDialog call(ctx, MacroSelectMode::Call, QString(), longest->ObjNam);
-    gallery.shoot(call, QStringLiteral("stmt_macro_call"));
+    gallery.shoot(call, QStringLiteral("Makro_aufrufen"));
     EMailStatementDialog mail(ctx,
         BuildSendMail(QStringLiteral("haus@example.org"),
             { QStringLiteral("Die Haustür ist offen"), QStringLiteral("Bitte prüfen") }));
-    gallery.shoot(mail, QStringLiteral("stmt_email"));
-    ConditionDialog cond(ctx,
-        condition.isEmpty() ? QStringLiteral("wenn Uhrzeit groesser Sonnenuntergang dann")
-                            : condition,
-        [] { return QString(); });
-    gallery.shoot(cond, QStringLiteral("condition"));
+    gallery.shoot(mail, QStringLiteral("e-mail"));
+    const QString condLine = condition.isEmpty()
+        ? QStringLiteral("wenn Uhrzeit groesser Sonnenuntergang dann")
+        : condition;
+    ConditionDialog cond(ctx, condLine, [] { return QString(); });
+    gallery.shoot(cond, QStringLiteral("Bedingung"), condLine);
+}
+
+// Every page of the central editor, with the first object and the first view selected.
+void shootCentralEditor(Gallery &gallery, TMainF &main)
+{
+    main.showCentralEditor();
+    TEinstellF *editor = main.centralEditor();
+    if (!editor) {
+        gallery.fail(QStringLiteral("Das Fenster Einstellungen lässt sich nicht öffnen"));
+        return;
+    }
+    editor->resize(820, 560);
+    QTabWidget *pages = editor->pages();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QString page = pages->tabText(i);
+        page.remove(QLatin1Char('&'));
+        gallery.shoot(*editor, page, QStringLiteral("Seite ") + page);
+    }
+    editor->hide();
 }
 
 } // namespace
@@ -166,7 +228,7 @@ int main(int argc, char *argv[])
     const QString project = QFileInfo(args[1]).absoluteFilePath();
     if (!QFileInfo::exists(project)) {
         err() << "Projektdatei nicht gefunden: " << project << Qt::endl;
-        return 2;
+        return 1;
     }
     if (!QDir().mkpath(args[2])) {
         err() << "Ausgabeordner kann nicht angelegt werden: " << args[2] << Qt::endl;
@@ -193,7 +255,14 @@ int main(int argc, char *argv[])
     main.resize(1000, 700);
     if (!main.startUp({ project }))
         err() << "Der Start des Hauptfensters lief schon" << Qt::endl;
-    gallery.shoot(main, QStringLiteral("main_window"));
+    if (QFileInfo(main.project().FileName).absoluteFilePath() != project) {
+        err() << "Projekt kann nicht geladen werden: " << project;
+        for (const QString &text : prompter.texts())
+            err() << "\n  " << text;
+        err() << Qt::endl;
+        return 1;
+    }
+    gallery.shoot(main, main.project().displayName());
     const auto menus = main.menuBar()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
     for (QMenu *menu : menus) {
         QString name = menu->title();
@@ -202,14 +271,14 @@ int main(int argc, char *argv[])
         if (menu->actions().isEmpty() || name.isEmpty())
             continue;
         menu->popup(main.mapToGlobal(QPoint(0, main.menuBar()->height())));
-        gallery.shoot(*menu, QStringLiteral("main_window_menu_") + name.toLower());
+        gallery.shoot(*menu, QStringLiteral("Menü_") + name, QStringLiteral("Menü ") + name);
         menu->hide();
     }
 
     MessageDisplayDialog display(&main);
     display.showMessage(
         QStringLiteral("Projekt %1 geladen").arg(main.project().displayName()), true, 0);
-    gallery.shoot(display, QStringLiteral("message_display"));
+    gallery.shoot(display, QStringLiteral("Meldung"));
     display.hide();
 
     main.errorLog().AddProgramMessage(QStringLiteral("Projekt %1 mit %2 Objekten geladen")
@@ -218,12 +287,12 @@ int main(int argc, char *argv[])
     TEinstData::Geometry geometry;
     TMsgListF list(main.errorLog(), geometry);
     list.ShowList();
-    gallery.shoot(list, QStringLiteral("msg_list_window"));
+    gallery.shoot(list, QStringLiteral("Meldungen"));
     list.hide();
 
     WaitWindow wait;
     wait.start(QStringLiteral("Bitte warten..."));
-    gallery.shoot(wait, QStringLiteral("wait_window"));
+    gallery.shoot(wait, QStringLiteral("Bitte_warten"));
     wait.finish();
 
     TEingabeF text(prompter);
@@ -231,7 +300,7 @@ int main(int argc, char *argv[])
     text.InpAnz = 30;
     text.InpBez = QStringLiteral("Projektname");
     text.InpStr = main.project().displayName();
-    gallery.shoot(text, QStringLiteral("eingabe_text"));
+    gallery.shoot(text, QStringLiteral("Text"));
     text.hide();
 
     TEingabeF choice(prompter);
@@ -239,18 +308,21 @@ int main(int argc, char *argv[])
     choice.InpBez = QStringLiteral("Objekt wählen");
     for (qsizetype i = 0; i < main.project().ObjList.count() && i < 40; ++i)
         choice.Entries.append(main.project().ObjList.keyAt(i));
-    gallery.shoot(choice, QStringLiteral("eingabe_list"));
+    gallery.shoot(choice, QStringLiteral("Liste"));
     choice.hide();
 
     QFileDialog *open = CreateOpenProjectDialog(main.project(), &main);
-    gallery.shoot(*open, QStringLiteral("open_project_dialog"));
+    gallery.shoot(*open, QStringLiteral("Öffnen"));
     open->hide();
     QFileDialog *saveAs = CreateSaveProjectAsDialog(main.project(), &main);
-    gallery.shoot(*saveAs, QStringLiteral("save_project_as_dialog"));
+    gallery.shoot(*saveAs, QStringLiteral("Speichern_unter"));
     saveAs->hide();
 
     // Nothing of the gallery's run is saved: the project stays as it was on disk.
     main.hide();
     shootEditors(gallery, main.project(), prompter);
+    shootCentralEditor(gallery, main);
+    if (!gallery.writeIndex())
+        gallery.fail(QStringLiteral("index.txt kann nicht geschrieben werden"));
     return gallery.failed() ? 1 : 0;
 }

@@ -44,6 +44,8 @@ public:
     Project &project() { return m_doc.project(); }
     const Project &project() const { return m_doc.project(); }
     ProjectDocument &document() { return m_doc; }
+    /// Shows the central editor below the main window (made on first use).
+    void showCentralEditor();
     /// The central editor, null until it was first shown.
     TEinstellF *centralEditor() const { return m_centralEditor; }
     ErrorLog &errorLog() { return m_log; }
@@ -117,7 +119,6 @@ private:
     void quickSave();
     void compile();
     void editObjectProgram();
-    void showCentralEditor();
     void closeCentralEditor();
     void showMessages();
     void showInfo();
