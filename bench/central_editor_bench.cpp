@@ -1,0 +1,106 @@
+// The central editor on generated projects of 1 000 and 10 000 objects: opening the window
+// (object list filled and sorted, views and groups), typing a filter, and reloading the
+// project under an open window. Runs offscreen. Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/plain/bench/central_editor_bench
+
+#include "generator.h"
+
+#include "core/model/kind_tables.h"
+#include "core/model/object_list_model.h"
+#include "core/model/project.h"
+#include "core/model/project_document.h"
+#include "core/model/prompter.h"
+#include "ui/editor/central_editor_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+ScriptedPrompter &prompter()
+{
+    static ScriptedPrompter p;
+    return p;
+}
+
+ProjectDocument &document(int objects)
+{
+    static std::map<int, std::unique_ptr<ProjectDocument>> docs;
+    std::unique_ptr<ProjectDocument> &doc = docs[objects];
+    if (!doc) {
+        doc = std::make_unique<ProjectDocument>();
+        doc->project().setPrompter(&prompter());
+        doc->resetProject([objects](Project &p) {
+            p.Kinds.build(p.EinstData.HardwareFamilies, &prompter());
+            BuildKindLists(p);
+            GenerateProject(p, objects, 3);
+        });
+    }
+    return *doc;
+}
+
+void openEditor(benchmark::State &state)
+{
+    ProjectDocument &doc = document(int(state.range(0)));
+    for (auto _ : state) {
+        TEinstellF window(doc, prompter(), {});
+        window.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(
+            window.findChild<QListView *>(QStringLiteral("objectList"))->model()->rowCount());
+    }
+}
+
+void typeFilter(benchmark::State &state)
+{
+    ProjectDocument &doc = document(int(state.range(0)));
+    TEinstellF window(doc, prompter(), {});
+    window.show();
+    auto *filter = window.findChild<QLineEdit *>(QStringLiteral("objectFilter"));
+    for (auto _ : state) {
+        filter->setText(QStringLiteral("l"));
+        filter->setText(QStringLiteral("li"));
+        filter->setText(QStringLiteral("lic"));
+        filter->clear();
+        QCoreApplication::processEvents();
+    }
+}
+
+void reloadUnderOpenWindow(benchmark::State &state)
+{
+    ProjectDocument &doc = document(int(state.range(0)));
+    TEinstellF window(doc, prompter(), {});
+    window.show();
+    const int objects = int(state.range(0));
+    for (auto _ : state) {
+        doc.resetProject([objects](Project &p) {
+            p.Kinds.build(p.EinstData.HardwareFamilies, &prompter());
+            BuildKindLists(p);
+            GenerateProject(p, objects, 3);
+        });
+        QCoreApplication::processEvents();
+    }
+}
+
+BENCHMARK(openEditor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typeFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(reloadUnderOpenWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
