@@ -13,6 +13,7 @@
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
+#include "ui/editor/obj_def_dialog.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
@@ -249,6 +250,10 @@ void TMainF::showCentralEditor()
 {
     if (!m_centralEditor) {
         TEinstellF::Actions actions;
+        actions.editObject = [this](TPSObj &obj) {
+            const EditorContext context { project(), project().prompter(), m_centralEditor };
+            EditObject(m_doc, obj, context);
+        };
         m_centralEditor = new TEinstellF(m_doc, project().prompter(), actions, this);
         m_centralEditor->setWindowFlag(Qt::Window);
     }
@@ -604,7 +609,11 @@ void TMainF::compile()
     CompileSettings settings = CompileSettingsOf(project().EinstData);
     settings.writeCompileResult
         = [this](const QString &codeFile) { m_settings->WriteCompileResult(project(), codeFile); };
-    WorkstationCompileUi ui(*m_display, *m_msgList, m_log);
+    WorkstationCompileUi ui(
+        *m_display, *m_msgList, m_log, [this](TPSObj &obj, const TDefStart &start) {
+            const EditorContext context { project(), project().prompter(), this };
+            EditObject(m_doc, obj, context, start);
+        });
     CompileWorkflow flow(project(), m_log, ui, std::move(settings));
     flow.Compile(CompileMode::Run);
     // Clicks made during the build are not replayed.

@@ -14,6 +14,7 @@
 #include "settings_isolation.h"
 #include "test_support.h"
 #include "ui/editor/macro_editor_dialog.h"
+#include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
@@ -34,7 +35,9 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -812,7 +815,8 @@ private Q_SLOTS:
     }
 
     // The real compiler from the menu: a located syntax error opens the message list at its
-    // line, and the next tick shows the newest log line.
+    // line and the object's definition on its program page at the failing line; the next
+    // tick shows the newest log line.
     void compileFromTheMenu()
     {
         QVERIFY2(QFile::exists(QDir(programDir()).filePath(QStringLiteral("DYCompile"))),
@@ -831,7 +835,27 @@ private Q_SLOTS:
             = { house::menu(QStringLiteral("Lampe einschalten")),
                   house::manual(QStringLiteral("Lampe9 einschalten")) };
 
+        QString page;
+        QString faultLine;
+        auto *timer = new QTimer(w.get());
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, [&, timer] {
+            auto *def = qobject_cast<TObjDefF *>(QApplication::activeModalWidget());
+            if (!def || !def->isVisible())
+                return;
+            timer->stop();
+            auto *pages = def->findChild<QTabWidget *>(QStringLiteral("pages"));
+            page = pages->tabText(pages->currentIndex());
+            faultLine = def->findChild<QPlainTextEdit *>(QStringLiteral("programText"))
+                            ->textCursor()
+                            .block()
+                            .text();
+            def->reject();
+        });
+        timer->start();
         action(*w, "CompileMM")->trigger();
+        QCOMPARE(page, QStringLiteral("Makro"));
+        QCOMPARE(faultLine, QStringLiteral("Lampe9 einschalten"));
         TMsgListF *list = w->messageList();
         QVERIFY(list->isVisible());
         const QString selected = list->findChild<QPlainTextEdit *>()->textCursor().selectedText();
