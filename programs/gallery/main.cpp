@@ -17,6 +17,7 @@
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/macro_select_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
+#include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/object_action_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
@@ -192,6 +193,32 @@ void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
     gallery.shoot(cond, QStringLiteral("Bedingung"), condLine);
 }
 
+// The object definition on each page for the first object of every kind present.
+void shootObjectDefinitions(Gallery &gallery, Project &project, Prompter &prompter)
+{
+    const EditorContext ctx { project, prompter, nullptr };
+    QStringList kinds;
+    for (const auto &entry : project.ObjList) {
+        const TPSObj &o = *entry.rec;
+        if (kinds.contains(o.ObjTyp))
+            continue;
+        kinds << o.ObjTyp;
+        TObjDefF def(ctx);
+        def.prepare(o);
+        auto *pages = def.findChild<QTabWidget *>(QStringLiteral("pages"));
+        if (!pages) {
+            gallery.fail(QStringLiteral("Objekt bearbeiten ohne Seiten"));
+            return;
+        }
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            const QString page = pages->tabText(i).remove(QLatin1Char('&'));
+            gallery.shoot(def, o.ObjNam + QLatin1Char('-') + page,
+                QStringLiteral("Seite %1, Objekt %2 (%3)").arg(page, o.ObjNam, o.ObjTyp));
+        }
+    }
+}
+
 // Every page of the central editor, with the first object and the first view selected.
 void shootCentralEditor(Gallery &gallery, TMainF &main)
 {
@@ -322,6 +349,7 @@ int main(int argc, char *argv[])
     main.hide();
     shootEditors(gallery, main.project(), prompter);
     shootCentralEditor(gallery, main);
+    shootObjectDefinitions(gallery, main.project(), prompter);
     if (!gallery.writeIndex())
         gallery.fail(QStringLiteral("index.txt kann nicht geschrieben werden"));
     return gallery.failed() ? 1 : 0;
