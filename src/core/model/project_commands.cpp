@@ -455,6 +455,84 @@ private:
     QString m_oldKey;
 };
 
+// Appends new records and replaces existing ones together. The added records are made once
+// and kept across undo, so pointers to them stay valid.
+class AddAndChangeCommand : public DocCommand
+{
+public:
+    AddAndChangeCommand(ProjectDocument &doc, const QString &text,
+        std::vector<projectcmd::ObjectCopy> added,
+        const QList<std::pair<TPSObj *, TPSObj>> &changed)
+        : DocCommand(doc, text)
+    {
+        for (auto &a : added) {
+            m_objects.append(a.record.get());
+            Removed<TPSObj> r;
+            r.key = a.key;
+            r.rec = std::move(a.record);
+            m_added.push_back(std::move(r));
+        }
+        for (const auto &[obj, record] : changed) {
+            TPSObj after = record;
+            after.DeviceP = obj->DeviceP;
+            m_changed.append({ obj, { *obj, after } });
+        }
+    }
+    void redo() override
+    {
+        for (Removed<TPSObj> &r : m_added) {
+            r.index = project().ObjList.count();
+            restoreObject(r);
+        }
+        for (const auto &[obj, states] : std::as_const(m_changed)) {
+            *obj = states.second;
+            objectChanged(obj);
+        }
+    }
+    void undo() override
+    {
+        for (const auto &[obj, states] : std::as_const(m_changed)) {
+            *obj = states.first;
+            objectChanged(obj);
+        }
+        for (qsizetype i = m_objects.size() - 1; i >= 0; --i)
+            m_added[size_t(i)] = takeObject(m_objects.at(i));
+    }
+    const QList<TPSObj *> &objects() const { return m_objects; }
+
+private:
+    QList<TPSObj *> m_objects;
+    std::vector<Removed<TPSObj>> m_added;
+    QList<std::pair<TPSObj *, std::pair<TPSObj, TPSObj>>> m_changed;
+};
+
+class ProjectDataCommand : public DocCommand
+{
+public:
+    ProjectDataCommand(ProjectDocument &doc, const QString &text, const TProjectData &data)
+        : DocCommand(doc, text)
+        , m_before(doc.project().ProjectData)
+        , m_after(data)
+    {
+    }
+    void redo() override { project().ProjectData = m_after; }
+    void undo() override { project().ProjectData = m_before; }
+
+private:
+    TProjectData m_before;
+    TProjectData m_after;
+};
+
+bool sameProjectData(const TProjectData &a, const TProjectData &b)
+{
+    return a.AnzSA == b.AnzSA && a.AnzSU == b.AnzSU && a.SysLog == b.SysLog
+        && a.DebugOn == b.DebugOn && a.HistoryLevel == b.HistoryLevel
+        && a.SabotageMacro == b.SabotageMacro && a.LowBatMacro == b.LowBatMacro
+        && a.ComErrMacro == b.ComErrMacro && a.GeneralErrMacro == b.GeneralErrMacro
+        && a.HistoryLevelObj == b.HistoryLevelObj && a.SysLogSwitch == b.SysLogSwitch
+        && a.MainSwitchHeating == b.MainSwitchHeating && a.MainSwitchCooling == b.MainSwitchCooling;
+}
+
 } // namespace
 
 namespace projectcmd {
@@ -573,6 +651,49 @@ bool setObjectRecord(ProjectDocument &doc, TPSObj *obj, const TPSObj &edited)
     if (renamed)
         cmd->setNewKey(obj, edited.ObjNam);
     doc.push(cmd);
+    return true;
+}
+
+TPSObj *addNewObject(ProjectDocument &doc, const QString &key, std::unique_ptr<TPSObj> record)
+{
+    if (!record)
+        return nullptr;
+    std::vector<ObjectCopy> added;
+    added.push_back({ key, std::move(record) });
+    TPSObj *obj = added.front().record.get();
+    if (key.trimmed().isEmpty() || doc.project().ObjList.contains(key))
+        return nullptr;
+    doc.push(
+        new AddAndChangeCommand(doc, QStringLiteral("Neues Objekt anlegen"), std::move(added), {}));
+    return obj;
+}
+
+bool copyObjects(ProjectDocument &doc, std::vector<ObjectCopy> copies,
+    const QList<std::pair<TPSObj *, TPSObj>> &targets)
+{
+    const Project &p = doc.project();
+    if (copies.empty() && targets.isEmpty())
+        return false;
+    QStringList keys;
+    for (const ObjectCopy &c : copies) {
+        if (!c.record || c.key.trimmed().isEmpty() || p.ObjList.contains(c.key)
+            || keys.contains(c.key, Qt::CaseInsensitive))
+            return false;
+        keys.append(c.key);
+    }
+    for (const auto &t : targets)
+        if (!t.first || p.ObjList.indexOfRecord(t.first) < 0)
+            return false;
+    doc.push(new AddAndChangeCommand(
+        doc, QStringLiteral("Objekte kopieren"), std::move(copies), targets));
+    return true;
+}
+
+bool setProjectData(ProjectDocument &doc, const TProjectData &data)
+{
+    if (sameProjectData(doc.project().ProjectData, data))
+        return false;
+    doc.push(new ProjectDataCommand(doc, QStringLiteral("Spezielle Objekte festlegen"), data));
     return true;
 }
 

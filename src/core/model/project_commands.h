@@ -5,15 +5,15 @@
 // records and the pointers between them included: a removed record lives on in its command,
 // unreachable from the project, and comes back at its old place.
 
+#include "core/model/records.h"
+
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 class ProjectDocument;
-struct TDevice;
-struct TPSModul;
-struct TPSObj;
 
 namespace projectcmd {
 
@@ -49,5 +49,27 @@ void bindObject(ProjectDocument &doc, TPSObj *obj, TDevice *channel);
 /// channel binding stays (bindObject changes that). A changed ObjNam becomes the key; false
 /// when another object has that name.
 bool setObjectRecord(ProjectDocument &doc, TPSObj *obj, const TPSObj &edited);
+
+/// "Neues Objekt anlegen": appends record, made whole by the new-object dialog, under key.
+/// Null when the key is empty or exists ignoring case.
+TPSObj *addNewObject(ProjectDocument &doc, const QString &key, std::unique_ptr<TPSObj> record);
+
+/// One copied object: the record and the key it goes under.
+struct ObjectCopy
+{
+    QString key;
+    std::unique_ptr<TPSObj> record;
+};
+
+/// "Objekte kopieren": appends the copies in order and gives each target its new record
+/// (channel bindings stay), all in one step. False and nothing pushed when there is nothing
+/// to do, a key is empty or taken (by the project or an earlier copy) or a target is not in
+/// the project.
+bool copyObjects(ProjectDocument &doc, std::vector<ObjectCopy> copies,
+    const QList<std::pair<TPSObj *, TPSObj>> &targets = {});
+
+/// "Spezielle Objekte festlegen": the project-wide values take data. False and nothing
+/// pushed when nothing differs.
+bool setProjectData(ProjectDocument &doc, const TProjectData &data);
 
 } // namespace projectcmd

@@ -1,0 +1,198 @@
+#include "core/model/object_copy.h"
+
+#include "core/model/kind_tables.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
+
+namespace {
+
+const QString kExists = QStringLiteral("Es gibt schon ein Objekt mit diesem Namen");
+
+QString underscored(QString name)
+{
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+QStringList renamedLines(const QStringList &lines, const QList<std::pair<QString, QString>> &names)
+{
+    QStringList out = lines;
+    for (QString &line : out)
+        for (const auto &[from, to] : names)
+            line = Project::renameInLine(line, from, to);
+    return out;
+}
+
+} // namespace
+
+QStringList NewObjectKinds(const Project &project)
+{
+    QStringList kinds;
+    for (const auto &e : project.TypDefList)
+        kinds.append(e.key);
+    kinds << QStringLiteral("Zahl") << QStringLiteral("Zeichen") << QStringLiteral("Knopf")
+          << QStringLiteral("Makro");
+    return kinds;
+}
+
+std::unique_ptr<TPSObj> MakeNewObject(
+    const Project &project, const NewObjectInput &input, Prompter &prompter, QString &key)
+{
+    QString name = input.name.trimmed();
+    QString kind = input.kind;
+    if (name.isEmpty()) {
+        prompter.warning(QStringLiteral("Kein Name eingegeben"));
+        return nullptr;
+    }
+    // The macros run at the start and at the end of the execution.
+    if (name.compare(QStringLiteral("INIT"), Qt::CaseInsensitive) == 0) {
+        name = QStringLiteral("*INIT");
+        kind = QStringLiteral("Makro");
+    } else if (name.compare(QStringLiteral("END"), Qt::CaseInsensitive) == 0) {
+        name = QStringLiteral("*END");
+        kind = QStringLiteral("Makro");
+    }
+    if (kind.isEmpty()) {
+        prompter.warning(QStringLiteral("Es muss ein Typ ausgewählt werden"));
+        return nullptr;
+    }
+    const QString typed = name;
+    name = underscored(name);
+    if (project.ObjList.contains(name)) {
+        prompter.warning(kExists + QStringLiteral(": ") + name);
+        prompter.warning(kExists);
+        return nullptr;
+    }
+
+    auto obj = std::make_unique<TPSObj>();
+    obj->ObjNam = name;
+    obj->ObjDescr = input.description.isEmpty() ? typed : input.description;
+    obj->ObjTyp = kind;
+    obj->ObjArt = QLatin1Char('U');
+    obj->OrdNo = project.NextOrdNo();
+    if (kind == QLatin1String("Zahl"))
+        obj->ObjArt = QLatin1Char('N');
+    else if (kind == QLatin1String("Zeichen"))
+        obj->ObjArt = QLatin1Char('S');
+    else if (kind == QLatin1String("Knopf"))
+        obj->ObjArt = QLatin1Char('B');
+    obj->ExecEvent = 4; // "Ausführen bei Eingabe"
+    ApplyKindDefaults(*obj);
+    obj->TypInfo = TypInfoOf(project, kind);
+    obj->TypInfoB = TypInfoBOf(project, kind);
+    if (!input.viewName.isEmpty()) {
+        TPlan plan;
+        plan.Name = input.viewName;
+        obj->Plan.append(plan);
+    }
+    // Without a picture the object shows as its name on a button-like label.
+    if (input.textWidth && !obj->Plan.isEmpty())
+        obj->Plan.first().Width = input.textWidth(name) + 65;
+    key = name;
+    return obj;
+}
+
+QString VariedName(const QString &name, const QString &variablePart, const QString &replacement)
+{
+    if (variablePart.isEmpty() || !name.contains(variablePart, Qt::CaseInsensitive))
+        return QString();
+    QString out = name;
+    out.replace(variablePart, replacement, Qt::CaseInsensitive);
+    return out;
+}
+
+CopyPlan PlanCopy(const Project &project, const CopyRequest &request)
+{
+    CopyPlan plan;
+    if (request.sources.isEmpty()) {
+        plan.error = QStringLiteral("Kein Objekt zum Kopieren ausgewählt");
+        return plan;
+    }
+    const bool named = request.sources.size() == 1 && !request.intoExisting
+        && !request.newName.trimmed().isEmpty();
+
+    // Source and copy for each chosen object, by list key.
+    struct Pair
+    {
+        const TPSObj *source;
+        QString key;
+    };
+    QList<Pair> pairs;
+    QStringList keys;
+    for (const QString &sourceKey : request.sources) {
+        const TPSObj *source = project.ObjList.find(sourceKey);
+        if (!source) {
+            plan.error = QStringLiteral("Das Objekt %1 existiert nicht").arg(sourceKey);
+            return plan;
+        }
+        const QString key = named
+            ? request.newName.trimmed()
+            : VariedName(sourceKey, request.variablePart, request.replacement);
+        if (key.trimmed().isEmpty() || key.compare(sourceKey, Qt::CaseInsensitive) == 0) {
+            plan.error = QStringLiteral("Die variablen Zeichen \"%1\" kommen im Namen %2 nicht vor")
+                             .arg(request.variablePart, sourceKey);
+            return plan;
+        }
+        const bool exists = project.ObjList.contains(key);
+        if (request.intoExisting && !exists) {
+            plan.error = QStringLiteral("Das Objekt %1 existiert nicht").arg(key);
+            return plan;
+        }
+        if (!request.intoExisting && (exists || keys.contains(key, Qt::CaseInsensitive))) {
+            plan.error = kExists + QStringLiteral(": ") + key;
+            return plan;
+        }
+        keys.append(key);
+        pairs.append({ source, key });
+    }
+
+    // Names in the copied programs: each copied object becomes its copy and, with the
+    // variable characters, every other object whose varied name exists becomes that one.
+    QList<std::pair<QString, QString>> renames;
+    if (request.alsoInPrograms) {
+        for (const Pair &p : std::as_const(pairs))
+            renames.append({ p.source->ObjNam,
+                request.intoExisting ? project.ObjList.find(p.key)->ObjNam : underscored(p.key) });
+        for (const auto &e : project.ObjList) {
+            const QString varied
+                = VariedName(e.rec->ObjNam, request.variablePart, request.replacement);
+            const TPSObj *other = varied.isEmpty() ? nullptr : project.ObjList.find(varied);
+            bool copied = false;
+            for (const Pair &p : std::as_const(pairs))
+                copied = copied || p.source == e.rec.get();
+            if (other && !copied && other != e.rec.get())
+                renames.append({ e.rec->ObjNam, other->ObjNam });
+        }
+    }
+
+    qint32 ordNo = project.NextOrdNo();
+    for (const Pair &p : std::as_const(pairs)) {
+        if (request.intoExisting) {
+            TPSObj *target = project.ObjList.find(p.key);
+            TPSObj after = *target;
+            after.AnwList = renamedLines(p.source->AnwList, renames);
+            after.VarList = p.source->VarList;
+            plan.targets.append({ target, after });
+            continue;
+        }
+        auto copy = std::make_unique<TPSObj>(*p.source);
+        const QString oldName = copy->ObjNam;
+        copy->ObjNam = underscored(p.key);
+        // A description that only repeats the name follows the name; another one gets
+        // the same variable characters as the name.
+        const QString variedDescr
+            = VariedName(copy->ObjDescr, request.variablePart, request.replacement);
+        if (copy->ObjDescr == oldName || copy->ObjDescr == p.source->ObjNam
+            || project.ObjList.indexOf(copy->ObjDescr) == project.ObjList.indexOfRecord(p.source))
+            copy->ObjDescr = p.key;
+        else if (!named && !variedDescr.isEmpty())
+            copy->ObjDescr = variedDescr;
+        copy->OrdNo = ordNo++;
+        copy->ObjIdx = -1;
+        // A channel carries one object; the copy starts unbound.
+        copy->DeviceP = nullptr;
+        copy->AnwList = renamedLines(copy->AnwList, renames);
+        plan.copies.push_back({ p.key, std::move(copy) });
+    }
+    return plan;
+}
