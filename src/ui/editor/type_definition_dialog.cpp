@@ -235,7 +235,10 @@ void TypeDefinitionDialog::newKind()
     const QString name = answer ? answer->trimmed() : QString();
     if (name.isEmpty())
         return;
-    bool taken = IsReservedKindName(name) || m_project.TypDefList.contains(name);
+    // The user kinds of the project are the dialog's own while it is open: one deleted here
+    // may be made again.
+    const TStrObj *listed = m_project.TypDefList.find(name);
+    bool taken = IsReservedKindName(name) || (listed && listed->Art != 2);
     for (const UserKind &k : std::as_const(m_kinds))
         taken = taken || k.name.compare(name, Qt::CaseInsensitive) == 0;
     if (taken) {

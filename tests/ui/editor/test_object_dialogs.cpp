@@ -412,6 +412,26 @@ private Q_SLOTS:
         QVERIFY(!items(dlg.kindList()).contains(u"Ampel"_qs));
     }
 
+    void typeDefinitionsDeletedKindMayComeBack()
+    {
+        Fixture f;
+        SetUserKinds(f.p, { { u"Tor"_qs, { u"zu"_qs }, { QString() } } });
+        ScriptedAsker asker;
+        TypeDefinitionDialog dlg(f.p, f.prompter, asker, {});
+        dlg.show();
+        QVERIFY(dlg.selectKind(u"Tor"_qs));
+        QCOMPARE(items(dlg.stateList()), QStringList({ u"zu"_qs }));
+        asker.answers = QStringList { u"tor"_qs, u"TOR"_qs };
+        click(&dlg, u"newKind"_qs); // still there
+        QCOMPARE(f.prompter.texts(),
+            QStringList({ u"Dieser Typ existiert schon oder ist reserviert"_qs }));
+        click(&dlg, u"deleteKind"_qs);
+        click(&dlg, u"newKind"_qs);
+        QCOMPARE(dlg.kinds().size(), 1);
+        QCOMPARE(dlg.kinds().at(0).typInfo(), u"TOR"_qs);
+        QCOMPARE(f.prompter.texts().size(), 1);
+    }
+
     void typeDefinitionsGoToTheGlobalFileOnly()
     {
         Fixture f;
