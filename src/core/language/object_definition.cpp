@@ -444,6 +444,38 @@ int FaultLine(const QStringList &programLines, const TDefStart &start)
     return -1;
 }
 
+qsizetype FindInText(
+    const QString &text, const QString &what, qsizetype from, bool wholeWord, bool matchCase)
+{
+    if (what.isEmpty() || from < 0)
+        return -1;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype end = std::min(text.size(), from + qsizetype(65535));
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype i = text.indexOf(what, from, cs); i >= 0 && i + what.size() <= end;
+         i = text.indexOf(what, i + 1, cs)) {
+        if (!wholeWord)
+            return i;
+        const qsizetype after = i + what.size();
+        if ((i == 0 || !wordChar(text.at(i - 1)))
+            && (after >= text.size() || !wordChar(text.at(after))))
+            return i;
+    }
+    return -1;
+}
+
+int ReplaceAllInText(
+    QString &text, const QString &what, const QString &with, bool wholeWord, bool matchCase)
+{
+    int n = 0;
+    qsizetype from = 0;
+    for (qsizetype at; (at = FindInText(text, what, from, wholeWord, matchCase)) >= 0; ++n) {
+        text.replace(at, what.size(), with);
+        from = at + with.size();
+    }
+    return n;
+}
+
 QString StoredName(const QString &typed)
 {
     QString n = typed;

@@ -114,6 +114,15 @@ QString CompilerMessage(const TDefStart &start);
 /// lines from 1; other codes give a character position in the text joined with CR LF.
 int FaultLine(const QStringList &programLines, const TDefStart &start);
 
+/// Where the program editor's search finds what in text, looking from `from` at most 65535
+/// characters ahead; -1 without a hit.
+qsizetype FindInText(
+    const QString &text, const QString &what, qsizetype from, bool wholeWord, bool matchCase);
+/// Replaces every hit from the start, each search going on after the text just put in;
+/// the number of replacements.
+int ReplaceAllInText(
+    QString &text, const QString &what, const QString &with, bool wholeWord, bool matchCase);
+
 /// The stored name of a typed name: blanks become "_".
 QString StoredName(const QString &typed);
 /// A new name is refused when another object has it, unless it is the old one in other case.

@@ -28,9 +28,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -364,6 +366,7 @@ QWidget *TObjDefF::buildMacroPage()
     m_program->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_program->setFont(programFont);
     m_program->installEventFilter(this);
+    m_program->viewport()->installEventFilter(this);
     connect(m_program, &QPlainTextEdit::cursorPositionChanged, this, &TObjDefF::showCaretPosition);
 
     m_insertList = new QListWidget(page);
@@ -381,6 +384,9 @@ QWidget *TObjDefF::buildMacroPage()
     m_templatesButton = new QPushButton(QStringLiteral("&Anweisung"), page);
     m_templatesButton->setObjectName(QStringLiteral("templatesButton"));
     connect(m_templatesButton, &QPushButton::clicked, this, [this] { showInsertList(false); });
+    m_editorButton = new QPushButton(QStringLiteral("&Editor"), page);
+    m_editorButton->setObjectName(QStringLiteral("editorButton"));
+    connect(m_editorButton, &QPushButton::clicked, this, &TObjDefF::openEditor);
     m_caret = new QLabel(QStringLiteral("1/1"), page);
     m_caret->setObjectName(QStringLiteral("caretPosition"));
     m_caret->setAlignment(Qt::AlignRight);
@@ -389,6 +395,7 @@ QWidget *TObjDefF::buildMacroPage()
     side->addWidget(m_macroButton);
     side->addWidget(m_namesButton);
     side->addWidget(m_templatesButton);
+    side->addWidget(m_editorButton);
     side->addStretch(1);
     side->addWidget(m_caret, 0, Qt::AlignRight);
 
@@ -693,6 +700,22 @@ void TObjDefF::showCaretPosition()
         + QString::number(c.positionInBlock() + 1));
 }
 
+void TObjDefF::openEditor()
+{
+    m_insertList->hide();
+    ProgramEditorWindow editor(m_ctx, m_head->text(), m_program->font(), this);
+    editor.setProgram(m_program->toPlainText(), m_program->textCursor().position());
+    if (editor.exec() == QDialog::Accepted) {
+        m_program->setPlainText(editor.program());
+        QTextCursor c = m_program->textCursor();
+        c.setPosition(qMin(editor.caretPosition(), m_program->document()->characterCount() - 1));
+        m_program->setTextCursor(c);
+    }
+    m_program->setFocus();
+    showCaretPosition();
+    m_program->verticalScrollBar()->setValue(m_program->textCursor().blockNumber());
+}
+
 void TObjDefF::showFault(const TDefStart &start)
 {
     const QString message = objdef::CompilerMessage(start);
@@ -868,6 +891,10 @@ bool TObjDefF::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == m_program->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        openEditor();
+        return true;
+    }
     if (watched == m_faultPanel && event->type() == QEvent::MouseButtonDblClick) {
         closeFaultPanel();
         return true;
@@ -933,6 +960,275 @@ void TObjDefF::accept()
         o.Groups << m_groups->item(i)->text();
     o.VarList = objdef::BuildVarList(rows, o.SysVars);
     QDialog::accept();
+}
+
+// Program editor window
+
+ProgramEditorWindow::ProgramEditorWindow(
+    const EditorContext &context, const QString &objectName, const QFont &font, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(context)
+{
+    setWindowTitle(QStringLiteral("Editor [") + objectName + QLatin1Char(']'));
+    setObjectName(QStringLiteral("ProgramEditorWindow"));
+    setMinimumSize(570, 350);
+    setSizeGripEnabled(true);
+
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("editorText"));
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setFont(font);
+    m_text->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_text->installEventFilter(this);
+    connect(m_text, &QPlainTextEdit::customContextMenuRequested, this,
+        &ProgramEditorWindow::showContextMenu);
+    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this,
+        &ProgramEditorWindow::showCaretPosition);
+
+    m_insertList = new QListWidget(this);
+    m_insertList->setObjectName(QStringLiteral("editorInsertList"));
+    m_insertList->hide();
+    m_insertList->installEventFilter(this);
+    connect(m_insertList, &QListWidget::itemClicked, this, &ProgramEditorWindow::insertChosen);
+
+    auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton *search = button(QStringLiteral("&Suchen"), "searchButton");
+    connect(search, &QPushButton::clicked, this, [this] { openSearch(false); });
+    QPushButton *replace = button(QStringLiteral("Suchen/&Ersetzen"), "replaceButton");
+    connect(replace, &QPushButton::clicked, this, [this] { openSearch(true); });
+    QPushButton *names = button(QStringLiteral("&Objekte/Variablen"), "namesButton");
+    connect(names, &QPushButton::clicked, this, [this] { showInsertList(true); });
+    QPushButton *templates = button(QStringLiteral("&Anweisung"), "templatesButton");
+    connect(templates, &QPushButton::clicked, this, [this] { showInsertList(false); });
+    m_caret = new QLabel(this);
+    m_caret->setObjectName(QStringLiteral("caretPosition"));
+    QPushButton *cancel = button(QStringLiteral("Abbrechen"), "cancelButton");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *ok = button(QStringLiteral("OK"), "okButton");
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *side = new QVBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *> { search, replace, names, templates })
+        side->addWidget(w);
+    side->addSpacing(8);
+    side->addWidget(m_caret);
+    side->addStretch(1);
+    side->addWidget(cancel);
+    side->addWidget(ok);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_text, 1);
+    layout->addLayout(side);
+
+    // The search window: find, and with the replace field also replace and replace all.
+    m_search = new QDialog(this);
+    m_search->setObjectName(QStringLiteral("searchWindow"));
+    m_searchText = new QLineEdit(m_search);
+    m_searchText->setObjectName(QStringLiteral("searchText"));
+    m_replaceText = new QLineEdit(m_search);
+    m_replaceText->setObjectName(QStringLiteral("replaceText"));
+    m_wholeWord = new QCheckBox(QStringLiteral("Nur &ganzes Wort suchen"), m_search);
+    m_wholeWord->setObjectName(QStringLiteral("wholeWord"));
+    m_matchCase = new QCheckBox(QStringLiteral("&Groß-/Kleinschreibung"), m_search);
+    m_matchCase->setObjectName(QStringLiteral("matchCase"));
+    auto *findNextButton = new QPushButton(QStringLiteral("&Weitersuchen"), m_search);
+    findNextButton->setObjectName(QStringLiteral("findNext"));
+    findNextButton->setDefault(true);
+    connect(findNextButton, &QPushButton::clicked, this, [this] { findNext(); });
+    m_replaceButton = new QPushButton(QStringLiteral("&Ersetzen"), m_search);
+    m_replaceButton->setObjectName(QStringLiteral("replaceOne"));
+    connect(m_replaceButton, &QPushButton::clicked, this, &ProgramEditorWindow::replaceOne);
+    m_replaceAllButton = new QPushButton(QStringLiteral("&Alle ersetzen"), m_search);
+    m_replaceAllButton->setObjectName(QStringLiteral("replaceAll"));
+    connect(m_replaceAllButton, &QPushButton::clicked, this, &ProgramEditorWindow::replaceAll);
+    auto *closeSearch = new QPushButton(QStringLiteral("Abbrechen"), m_search);
+    connect(closeSearch, &QPushButton::clicked, m_search, &QDialog::close);
+    auto *searchLabel = new QLabel(QStringLiteral("&Suchen nach:"), m_search);
+    searchLabel->setBuddy(m_searchText);
+    m_replaceLabel = new QLabel(QStringLiteral("Ersetzen &durch:"), m_search);
+    m_replaceLabel->setBuddy(m_replaceText);
+    auto *grid = new QGridLayout(m_search);
+    grid->addWidget(searchLabel, 0, 0);
+    grid->addWidget(m_searchText, 0, 1);
+    grid->addWidget(m_replaceLabel, 1, 0);
+    grid->addWidget(m_replaceText, 1, 1);
+    grid->addWidget(m_wholeWord, 2, 0, 1, 2);
+    grid->addWidget(m_matchCase, 3, 0, 1, 2);
+    auto *searchButtons = new QVBoxLayout;
+    for (QPushButton *b : { findNextButton, m_replaceButton, m_replaceAllButton, closeSearch })
+        searchButtons->addWidget(b);
+    searchButtons->addStretch(1);
+    grid->addLayout(searchButtons, 0, 2, 5, 1);
+
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, this,
+        [this] { openSearch(false); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
+        [this] { openSearch(true); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), this), &QShortcut::activated, this, [this] {
+        if (!m_searchText->text().isEmpty())
+            findNext();
+    });
+    resize(640, 420);
+}
+
+void ProgramEditorWindow::setProgram(const QString &text, int caretPosition)
+{
+    m_text->setPlainText(text);
+    QTextCursor c = m_text->textCursor();
+    c.setPosition(qBound(0, caretPosition, m_text->document()->characterCount() - 1));
+    m_text->setTextCursor(c);
+    showCaretPosition();
+}
+
+QString ProgramEditorWindow::program() const
+{
+    return m_text->toPlainText();
+}
+
+int ProgramEditorWindow::caretPosition() const
+{
+    return m_text->textCursor().position();
+}
+
+void ProgramEditorWindow::openSearch(bool replace)
+{
+    m_text->moveCursor(QTextCursor::Start);
+    m_search->setWindowTitle(replace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
+    m_replaceLabel->setVisible(replace);
+    m_replaceText->setVisible(replace);
+    m_replaceButton->setVisible(replace);
+    m_replaceAllButton->setVisible(replace);
+    m_search->show();
+    m_search->raise();
+    m_searchText->setFocus();
+}
+
+bool ProgramEditorWindow::matches(const QString &selected) const
+{
+    return !selected.isEmpty()
+        && selected.compare(m_searchText->text(),
+               m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive)
+        == 0;
+}
+
+bool ProgramEditorWindow::findNext()
+{
+    const QTextCursor c = m_text->textCursor();
+    const qsizetype from = c.hasSelection() ? c.selectionEnd() : 0;
+    const qsizetype at = objdef::FindInText(m_text->toPlainText(), m_searchText->text(), from,
+        m_wholeWord->isChecked(), m_matchCase->isChecked());
+    if (at < 0) {
+        m_search->close();
+        return false;
+    }
+    QTextCursor hit(m_text->document());
+    hit.setPosition(int(at));
+    hit.setPosition(int(at + m_searchText->text().size()), QTextCursor::KeepAnchor);
+    m_text->setTextCursor(hit);
+    m_text->ensureCursorVisible();
+    return true;
+}
+
+void ProgramEditorWindow::replaceOne()
+{
+    if (!matches(m_text->textCursor().selectedText()) && !findNext())
+        return;
+    m_text->textCursor().insertText(m_replaceText->text());
+}
+
+void ProgramEditorWindow::replaceAll()
+{
+    QTextCursor edit = m_text->textCursor();
+    edit.beginEditBlock();
+    if (matches(edit.selectedText()))
+        edit.insertText(m_replaceText->text());
+    else if (!edit.hasSelection())
+        edit.setPosition(0);
+    const QString what = m_searchText->text();
+    for (;;) {
+        const qsizetype at = objdef::FindInText(m_text->toPlainText(), what, edit.position(),
+            m_wholeWord->isChecked(), m_matchCase->isChecked());
+        if (at < 0)
+            break;
+        edit.setPosition(int(at));
+        edit.setPosition(int(at + what.size()), QTextCursor::KeepAnchor);
+        edit.insertText(m_replaceText->text());
+    }
+    edit.endEditBlock();
+    m_text->setTextCursor(edit);
+}
+
+void ProgramEditorWindow::showInsertList(bool names)
+{
+    m_insertList->clear();
+    m_insertList->addItems(names ? objdef::InsertableNames(m_ctx.project) : KeywordTemplates());
+    const QRect area = m_text->geometry();
+    m_insertList->setGeometry(area.right() - 260, area.top(), 260, area.height());
+    m_insertList->show();
+    m_insertList->raise();
+    m_insertList->setCurrentRow(0);
+    m_insertList->setFocus();
+}
+
+void ProgramEditorWindow::insertChosen()
+{
+    QListWidgetItem *item = m_insertList->currentItem();
+    m_insertList->hide();
+    if (item)
+        m_text->textCursor().insertText(item->text());
+    m_text->setFocus();
+}
+
+void ProgramEditorWindow::showCaretPosition()
+{
+    const QTextCursor c = m_text->textCursor();
+    m_caret->setText(QString::number(c.blockNumber() + 1) + QStringLiteral(" / ")
+        + QString::number(c.positionInBlock() + 1));
+}
+
+void ProgramEditorWindow::showContextMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    const bool selected = m_text->textCursor().hasSelection();
+    menu.addAction(QStringLiteral("&Rückgängig"), m_text, &QPlainTextEdit::undo)
+        ->setEnabled(m_text->document()->isUndoAvailable());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Ausschneiden"), m_text, &QPlainTextEdit::cut)
+        ->setEnabled(selected);
+    menu.addAction(QStringLiteral("&Kopieren"), m_text, &QPlainTextEdit::copy)
+        ->setEnabled(selected);
+    menu.addAction(QStringLiteral("&Einfügen"), m_text, &QPlainTextEdit::paste);
+    menu.addAction(QStringLiteral("&Löschen"), m_text,
+            [this] { m_text->textCursor().removeSelectedText(); })
+        ->setEnabled(selected);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Suchen"), this, [this] { openSearch(false); });
+    menu.addAction(QStringLiteral("Suchen und &Ersetzen"), this, [this] { openSearch(true); });
+    menu.exec(m_text->mapToGlobal(pos));
+}
+
+bool ProgramEditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_insertList->isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            m_insertList->hide();
+            m_text->setFocus();
+            return true;
+        }
+        if (watched == m_insertList
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            insertChosen();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool EditObject(ProjectDocument &document, TPSObj &obj, const EditorContext &context,

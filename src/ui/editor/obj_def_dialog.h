@@ -17,6 +17,7 @@
 class ProjectDocument;
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,51 @@ class QTableWidget;
 class QToolButton;
 class StatementDialogs;
 class TextAsker;
+
+/// "Editor [name]": the program text in a resizable window of its own, with search and
+/// replace, the name and template lists and a pop-up menu.
+class ProgramEditorWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ProgramEditorWindow(const EditorContext &context, const QString &objectName, const QFont &font,
+        QWidget *parent);
+
+    void setProgram(const QString &text, int caretPosition);
+    QString program() const;
+    int caretPosition() const;
+
+    /// "&Suchen" (replace false) and "Suchen/&Ersetzen": caret to the start, search window up.
+    void openSearch(bool replace);
+    /// The search window's find step; false (and the search window closed) without a hit.
+    bool findNext();
+    void replaceOne();
+    void replaceAll();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showInsertList(bool names);
+    void insertChosen();
+    void showCaretPosition();
+    void showContextMenu(const QPoint &pos);
+    bool matches(const QString &selected) const;
+
+    EditorContext m_ctx;
+    QPlainTextEdit *m_text;
+    QListWidget *m_insertList;
+    QLabel *m_caret;
+    QDialog *m_search;
+    QLineEdit *m_searchText;
+    QLabel *m_replaceLabel;
+    QLineEdit *m_replaceText;
+    QCheckBox *m_wholeWord;
+    QCheckBox *m_matchCase;
+    QPushButton *m_replaceButton;
+    QPushButton *m_replaceAllButton;
+};
 
 class TObjDefF : public QDialog
 {
@@ -76,6 +122,7 @@ private:
     void showInsertList(bool names);
     void insertChosen();
     void showCaretPosition();
+    void openEditor();
     void showFault(const TDefStart &start);
     void closeFaultPanel();
 
@@ -143,6 +190,7 @@ private:
     QPushButton *m_macroButton;
     QPushButton *m_namesButton;
     QPushButton *m_templatesButton;
+    QPushButton *m_editorButton;
     QLabel *m_caret;
     QListWidget *m_insertList;
     QWidget *m_variablesPanel;

@@ -336,6 +336,49 @@ private Q_SLOTS:
         QCOMPARE(FaultLine({ u"ab"_qs, u"wenn x dann"_qs, u"endewenn"_qs }, start), line);
     }
 
+    void searchAndReplace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("word");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<int>("found");
+        QTest::newRow("plain") << u"Lampe an; lampe aus"_qs << u"lampe"_qs << 0 << false << false
+                               << 0;
+        QTest::newRow("case") << u"Lampe an; lampe aus"_qs << u"lampe"_qs << 0 << false << true
+                              << 10;
+        QTest::newRow("after selection")
+            << u"Lampe an; lampe aus"_qs << u"Lampe"_qs << 5 << false << false << 10;
+        QTest::newRow("whole word")
+            << u"Lampen Lampe_2 Lampe"_qs << u"Lampe"_qs << 0 << true << false << 15;
+        QTest::newRow("none") << u"abc"_qs << u"x"_qs << 0 << false << false << -1;
+        QTest::newRow("beyond reach")
+            << QString(70000, u'a') + u"x"_qs << u"x"_qs << 0 << false << false << -1;
+        QTest::newRow("within reach")
+            << QString(70000, u'a') + u"x"_qs << u"x"_qs << 10000 << false << false << 70000;
+    }
+    void searchAndReplace()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        QFETCH(int, from);
+        QFETCH(bool, word);
+        QFETCH(bool, matchCase);
+        QFETCH(int, found);
+        QCOMPARE(int(FindInText(text, what, from, word, matchCase)), found);
+    }
+
+    void replaceAllGoesOnAfterInsertedText()
+    {
+        QString text = u"a a aa"_qs;
+        QCOMPARE(ReplaceAllInText(text, u"a"_qs, u"aa"_qs, false, true), 4);
+        QCOMPARE(text, u"aa aa aaaa"_qs);
+        text = u"Lampe Lampen lampe"_qs;
+        QCOMPARE(ReplaceAllInText(text, u"lampe"_qs, u"Flur"_qs, true, false), 2);
+        QCOMPARE(text, u"Flur Lampen Flur"_qs);
+    }
+
     void newNames()
     {
         House h;

@@ -345,6 +345,87 @@ private Q_SLOTS:
         QCOMPARE(program->toPlainText(), u"wenn Heizung.Solltemperatur dann"_qs);
     }
 
+    void programEditorWindow()
+    {
+        Fixture f;
+        f.lamp->AnwList
+            = { u"-x:=1"_qs, u"-wenn Lampe an dann"_qs, u"-  xx:=x + LAMPE"_qs, u"-endewenn"_qs };
+        TObjDefF d(f.context(), &f.dialogs);
+        d.prepare(*f.lamp, TDefStart { 2, 0, 0, 0, {} });
+        d.show();
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<ProgramEditorWindow *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), u"Editor [Lampe]"_qs);
+            QVERIFY(w->minimumWidth() >= 570 && w->minimumHeight() >= 350);
+            auto *text = child<QPlainTextEdit>(w, "editorText");
+            QCOMPARE(
+                text->toPlainText(), u"x:=1\nwenn Lampe an dann\n  xx:=x + LAMPE\nendewenn"_qs);
+
+            // Search from the start: case ignored unless asked for; no hit closes the window.
+            // Closes the window when a check fails, so that the test does not hang.
+            struct Closer
+            {
+                QDialog *w;
+                ~Closer()
+                {
+                    if (w)
+                        w->reject();
+                }
+            } closer { w };
+            QApplication::setActiveWindow(w);
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+            auto *search = child<QDialog>(w, "searchWindow");
+            QVERIFY(search->isVisible());
+            child<QLineEdit>(w, "searchText")->setText(u"lampe"_qs);
+            QVERIFY(w->findNext());
+            QCOMPARE(text->textCursor().selectionStart(), 10);
+            QVERIFY(w->findNext());
+            QCOMPARE(text->textCursor().selectedText(), u"LAMPE"_qs);
+            QVERIFY(!w->findNext());
+            QVERIFY(!search->isVisible());
+            QCOMPARE(child<QLabel>(w, "caretPosition")->text(), u"3 / 16"_qs);
+            QVERIFY(testsupport::screenshot(*w, u"objdef_editor"_qs));
+
+            // Replace all whole words "x" by "wert"; "xx" stays.
+            QTest::keyClick(text, Qt::Key_R, Qt::ControlModifier);
+            QVERIFY(child<QLineEdit>(w, "replaceText")->isVisible());
+            child<QLineEdit>(w, "searchText")->setText(u"x"_qs);
+            child<QLineEdit>(w, "replaceText")->setText(u"wert"_qs);
+            child<QCheckBox>(w, "wholeWord")->setChecked(true);
+            click(w, "replaceAll");
+            QCOMPARE(text->toPlainText(),
+                u"wert:=1\nwenn Lampe an dann\n  xx:=wert + LAMPE\nendewenn"_qs);
+            // Replace: the next hit is selected and replaced.
+            text->moveCursor(QTextCursor::Start);
+            child<QLineEdit>(w, "searchText")->setText(u"wert"_qs);
+            child<QLineEdit>(w, "replaceText")->setText(u"y"_qs);
+            click(w, "replaceOne");
+            QCOMPARE(text->toPlainText().left(4), u"y:=1"_qs);
+            driven = true;
+            click(w, "okButton");
+            closer.w = nullptr;
+        });
+        click(&d, "editorButton");
+        QVERIFY(driven);
+        QCOMPARE(d.programLines(),
+            (QStringList {
+                u"y:=1"_qs, u"wenn Lampe an dann"_qs, u"  xx:=wert + LAMPE"_qs, u"endewenn"_qs }));
+        QCOMPARE(child<QLabel>(&d, "caretPosition")->text(), u"1/2"_qs);
+
+        // Cancel leaves the page as it was.
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<ProgramEditorWindow *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            child<QPlainTextEdit>(w, "editorText")->setPlainText(u"weg"_qs);
+            click(w, "cancelButton");
+        });
+        click(&d, "editorButton");
+        QCOMPARE(d.programLines().first(), u"y:=1"_qs);
+    }
+
     void renameGoesWithTheEdit()
     {
         Fixture f;
