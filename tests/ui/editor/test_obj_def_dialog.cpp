@@ -536,6 +536,49 @@ private Q_SLOTS:
         QCOMPARE(int(d.edited().ExecEvent), 2 | 4);
     }
 
+    void variablesGrid()
+    {
+        Fixture f;
+        TObjDefF d(f.context(), &f.dialogs);
+        d.prepare(*f.lamp, TDefStart { 2, 0, 0, 0, {} });
+        d.show();
+        auto *vars = child<QTableWidget>(&d, "variables");
+        auto *remove = child<QPushButton>(&d, "deleteVariable");
+        // Making a cell current opens its editor; the one closed before goes at once.
+        auto cellEditor = [vars](int row, int col) {
+            vars->setCurrentCell(row, col);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return vars->viewport()->findChild<QComboBox *>();
+        };
+        vars->setCurrentCell(1, 0);
+        // The type is picked from the kinds and value types; a kind offers its states.
+        QComboBox *types = cellEditor(0, 1);
+        QVERIFY(types);
+        QCOMPARE(types->currentText(), u"Zahl"_qs);
+        QVERIFY(types->findText(u"Uhr"_qs) >= 0 && types->findText(u"Licht"_qs) >= 0);
+        types->setCurrentIndex(types->findText(u"Licht"_qs));
+        vars->setCurrentCell(0, 0); // commits the type, which empties the start value
+        QCOMPARE(vars->item(0, 1)->text(), u"Licht"_qs);
+        QCOMPARE(vars->item(0, 2)->text(), QString());
+        QComboBox *states = cellEditor(0, 2);
+        QVERIFY(states);
+        QCOMPARE(states->count(), 2);
+        QCOMPARE(states->itemText(1), u"an"_qs);
+        vars->setCurrentCell(0, 0);
+
+        // Rows come and go with names; the last row cannot be deleted.
+        vars->item(1, 0)->setText(u"y"_qs);
+        QCOMPARE(vars->rowCount(), 3);
+        vars->item(1, 0)->setText(QString());
+        QCOMPARE(vars->rowCount(), 2);
+        vars->setCurrentCell(0, 0);
+        click(&d, "deleteVariable");
+        QCOMPARE(vars->rowCount(), 1);
+        QVERIFY(!remove->isEnabled());
+        d.accept();
+        QVERIFY(d.edited().VarList.isEmpty());
+    }
+
     void pushButtonResetTime()
     {
         Fixture f;
