@@ -11,9 +11,14 @@
 #include "core/model/kind_tables.h"
 #include "core/model/product.h"
 #include "ui/editor/central_editor_window.h"
+#include "ui/editor/copy_objects_dialog.h"
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
+#include "ui/editor/new_object_dialog.h"
 #include "ui/editor/obj_def_dialog.h"
+#include "ui/editor/references_dialog.h"
+#include "ui/editor/special_objects_dialog.h"
+#include "ui/editor/type_definition_dialog.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
@@ -254,6 +259,32 @@ void TMainF::showCentralEditor()
             const EditorContext context { project(), project().prompter(), m_centralEditor };
             EditObject(m_doc, obj, context);
         };
+        // A line of the references window opens that program at the line.
+        const OpenProgramAt openProgram = [this](const QString &name, int line) {
+            if (TPSObj *obj = project().ObjList.find(name)) {
+                TDefStart start;
+                start.Page = 1;
+                start.Code = 2;
+                start.GPos = quint16(qMax(1, line));
+                const EditorContext context { project(), project().prompter(), m_centralEditor };
+                EditObject(m_doc, *obj, context, start);
+            }
+        };
+        actions.newObject
+            = [this] { return NewObject(m_doc, project().prompter(), {}, false, m_centralEditor); };
+        actions.showReferences = [this, openProgram](TPSObj &obj) {
+            ShowObjectReferences(
+                { project(), project().prompter(), m_centralEditor }, obj.ObjNam, openProgram);
+        };
+        actions.confirmDelete = [this, openProgram](TPSObj &obj) {
+            return ConfirmObjectDelete(
+                { project(), project().prompter(), m_centralEditor }, obj.ObjNam, openProgram);
+        };
+        actions.copyObjects
+            = [this] { CopyObjects(m_doc, project().prompter(), {}, m_centralEditor); };
+        actions.typeDefinition
+            = [this] { EditTypeDefinitions(project(), project().prompter(), m_centralEditor); };
+        actions.specialObjects = [this] { EditSpecialObjects(m_doc, m_centralEditor); };
         m_centralEditor = new TEinstellF(m_doc, project().prompter(), actions, this);
         m_centralEditor->setWindowFlag(Qt::Window);
     }

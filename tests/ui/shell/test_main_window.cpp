@@ -13,15 +13,19 @@
 #include "house_project.h"
 #include "settings_isolation.h"
 #include "test_support.h"
+#include "ui/editor/central_editor_window.h"
 #include "ui/editor/macro_editor_dialog.h"
+#include "ui/editor/new_object_dialog.h"
 #include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
 #include "ui/widgets/eingabe_dialog.h"
+#include "ui/widgets/ext_inp_edt_widget.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -40,6 +44,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <functional>
@@ -796,6 +801,91 @@ private Q_SLOTS:
         QCOMPARE(
             action(*w, "Rueckgaengig1")->text(), QStringLiteral("&Rückgängig: Objekt bearbeiten"));
         QVERIFY(w->document().isChanged());
+    }
+
+    // "&Einstellungen...": the central editor below the main window with every object
+    // button; a new macro made through its dialog, given a program in its definition, and a
+    // compile that leads back to the faulty line.
+    void centralEditorBuildsAHouse()
+    {
+        QVERIFY2(QFile::exists(QDir(programDir()).filePath(QStringLiteral("DYCompile"))),
+            "build DYCompile first");
+        seedSettings();
+        ScriptedPrompter prompter;
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        action(*w, "Einstellungen1")->trigger();
+        TEinstellF *editor = w->centralEditor();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->y() >= w->frameGeometry().bottom());
+        for (const char *name : { "newObject", "editObject", "renameObject", "deleteObject",
+                 "copyObjects", "typeDefinition", "specialObjects", "showReferences" })
+            QVERIFY2(editor->findChild<QPushButton *>(QLatin1String(name)), name);
+
+        // Each step waits for its modal window and acts on it.
+        const auto onModal = [](auto act) {
+            auto *timer = new QTimer;
+            timer->setInterval(10);
+            QObject::connect(timer, &QTimer::timeout, [timer, act] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal || !modal->isVisible() || !act(modal))
+                    return;
+                timer->stop();
+                timer->deleteLater();
+            });
+            timer->start();
+        };
+        onModal([](QWidget *m) {
+            auto *d = qobject_cast<NewObjectDialog *>(m);
+            if (!d)
+                return false;
+            d->nameField()->setText(QStringLiteral("Abendlicht"));
+            d->kindBox()->setCurrentIndex(d->kindBox()->findText(QStringLiteral("Makro")));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("ok")), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(
+            editor->findChild<QPushButton *>(QStringLiteral("newObject")), Qt::LeftButton);
+        TPSObj *macro = w->project().ObjList.find(QStringLiteral("Abendlicht"));
+        QVERIFY(macro);
+        QCOMPARE(editor->selectedObject(), macro);
+
+        onModal([](QWidget *m) {
+            auto *d = qobject_cast<TObjDefF *>(m);
+            if (!d)
+                return false;
+            auto *pages = d->findChild<QTabWidget *>(QStringLiteral("pages"));
+            pages->setCurrentIndex(1);
+            auto *program = d->findChild<QPlainTextEdit *>(QStringLiteral("programText"));
+            program->setFocus();
+            QTest::keyClicks(program, QStringLiteral("warte 5 Sekunden"));
+            QTest::keyClick(program, Qt::Key_Return);
+            QTest::keyClicks(program, QStringLiteral("Lampe fliegen"));
+            d->accept();
+            return true;
+        });
+        QTest::mouseClick(
+            editor->findChild<QPushButton *>(QStringLiteral("editObject")), Qt::LeftButton);
+        QCOMPARE(macro->AnwList.size(), 2);
+        QCOMPARE(w->document().undoStack().undoText(), QStringLiteral("Objekt bearbeiten"));
+
+        QString faultLine;
+        onModal([&faultLine](QWidget *m) {
+            auto *d = qobject_cast<TObjDefF *>(m);
+            if (!d)
+                return false;
+            faultLine = d->findChild<QPlainTextEdit *>(QStringLiteral("programText"))
+                            ->textCursor()
+                            .block()
+                            .text();
+            d->reject();
+            return true;
+        });
+        action(*w, "CompileMM")->trigger();
+        QCOMPARE(faultLine, QStringLiteral("Lampe fliegen"));
+        QVERIFY(testsupport::screenshot(*editor, QStringLiteral("main_window_central_editor")));
+        editor->close();
     }
 
     void infoAndMessagesCommands()
