@@ -7,18 +7,24 @@
 #include "core/language/macro_edit_list.h"
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
+#include "core/model/object_references.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "core/workflow/compile_workflow.h"
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/condition_dialog.h"
+#include "ui/editor/copy_objects_dialog.h"
 #include "ui/editor/email_statement_dialog.h"
 #include "ui/editor/file_statement_dialog.h"
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/macro_select_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
+#include "ui/editor/new_object_dialog.h"
 #include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/object_action_dialog.h"
+#include "ui/editor/references_dialog.h"
+#include "ui/editor/special_objects_dialog.h"
+#include "ui/editor/type_definition_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_display_dialog.h"
@@ -219,6 +225,33 @@ void shootObjectDefinitions(Gallery &gallery, Project &project, Prompter &prompt
     }
 }
 
+// The dialogs around objects: new object, references of the first object something uses,
+// copy, type definitions, special objects.
+void shootObjectDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
+{
+    ProjectDocument &doc = main.document();
+    const EditorContext ctx { doc.project(), prompter, nullptr };
+    NewObjectDialog created(doc, prompter);
+    gallery.shoot(created, QStringLiteral("neu"), QStringLiteral("Neues Objekt"));
+    for (const auto &entry : doc.project().ObjList) {
+        const QString name = entry.rec->ObjNam;
+        if (FindReferences(doc.project(), name).isEmpty())
+            continue;
+        ReferencesDialog refs(ctx, { name }, ReferencesDialog::Mode::ConfirmObjectDelete);
+        gallery.shoot(
+            refs, name, QStringLiteral("Bezüge von ") + name + QStringLiteral(" vor dem Löschen"));
+        break;
+    }
+    CopyObjectsDialog copy(doc, prompter);
+    gallery.shoot(copy, QStringLiteral("kopieren"));
+    EingabeTextAsker asker(prompter, nullptr);
+    TypeDefinitionDialog types(
+        doc.project(), prompter, asker, [](const QString &) { return QString(); });
+    gallery.shoot(types, QStringLiteral("Typen"));
+    SpecialObjectsDialog special(doc);
+    gallery.shoot(special, QStringLiteral("spezielle_Objekte"));
+}
+
 // Every page of the central editor, with the first object and the first view selected.
 void shootCentralEditor(Gallery &gallery, TMainF &main)
 {
@@ -350,6 +383,7 @@ int main(int argc, char *argv[])
     shootEditors(gallery, main.project(), prompter);
     shootCentralEditor(gallery, main);
     shootObjectDefinitions(gallery, main.project(), prompter);
+    shootObjectDialogs(gallery, main, prompter);
     if (!gallery.writeIndex())
         gallery.fail(QStringLiteral("index.txt kann nicht geschrieben werden"));
     return gallery.failed() ? 1 : 0;
