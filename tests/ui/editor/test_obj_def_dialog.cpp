@@ -536,6 +536,50 @@ private Q_SLOTS:
         QCOMPARE(int(d.edited().ExecEvent), 2 | 4);
     }
 
+    void kindListAndPagesAtOpening()
+    {
+        Fixture f;
+        Project &p = f.doc.project();
+        TDefStart general;
+        general.Page = 1;
+        // A kind the list lacks is shown from the object's states and locked.
+        TPSObj *odd = house::add(p, u"Sonder"_qs, u"Gartenpumpe"_qs);
+        odd->TypInfo = u"Pumpe;1Z:steht;1V:B0;2Z:läuft;2V:B1"_qs;
+        odd->StartVal = u"läuft"_qs;
+        TObjDefF d(f.context(), &f.dialogs);
+        d.prepare(*odd, general);
+        d.show();
+        auto *kind = child<QComboBox>(&d, "kindList");
+        QCOMPARE(kind->currentText(), u"Pumpe"_qs);
+        QVERIFY(!kind->isEnabled());
+        QCOMPARE(child<QComboBox>(&d, "startStates")->currentText(), u"läuft"_qs);
+
+        // Without kind and states it counts as a macro.
+        TPSObj *bare = p.CreateObject(u"Leer"_qs, true, false);
+        d.prepare(*bare, general);
+        QCOMPARE(kind->currentText(), u"Makro"_qs);
+        QVERIFY(kind->isEnabled());
+
+        // A temperature's start value is fixed; the receive box needs radio hardware.
+        TPSObj *temp = p.ObjList.find(u"Temp"_qs);
+        d.prepare(*temp, general);
+        QCOMPARE(child<QLineEdit>(&d, "startText")->text(), u"0.0"_qs);
+        QVERIFY(!child<QLineEdit>(&d, "startText")->isEnabled());
+        auto *pages = child<QTabWidget>(&d, "pages");
+        pages->setCurrentIndex(1);
+        QVERIFY(!child<QCheckBox>(&d, "execOnReceive")->isVisible());
+        temp->HdwTyp = 2;
+        d.prepare(*temp, TDefStart { 2, 0, 0, 0, {} });
+        QVERIFY(child<QCheckBox>(&d, "execOnReceive")->isVisible());
+
+        // The start and end macros stay on their program page.
+        TPSObj *init = house::add(p, u"*INIT"_qs, u"Makro"_qs);
+        d.prepare(*init, general);
+        QCOMPARE(pages->currentWidget()->objectName(), u"macroPage"_qs);
+        pages->setCurrentIndex(0);
+        QCOMPARE(pages->currentWidget()->objectName(), u"macroPage"_qs);
+    }
+
     void variablesGrid()
     {
         Fixture f;
