@@ -4,6 +4,10 @@
 #include "core/model/project.h"
 #include "core/model/prompter.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
 const QString kExists = QStringLiteral("Es gibt schon ein Objekt mit diesem Namen");
@@ -14,12 +18,65 @@ QString underscored(QString name)
     return name;
 }
 
-QStringList renamedLines(const QStringList &lines, const QList<std::pair<QString, QString>> &names)
+bool isWordDelimiter(QChar c)
+{
+    const ushort u = c.unicode();
+    return u <= 47 || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || (u >= 123 && u <= 126);
+}
+
+// The words of a line, upper-cased, as renaming tells them apart.
+QSet<QString> wordsOf(const QString &line)
+{
+    QSet<QString> words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool delimiter = i == line.size() || isWordDelimiter(line.at(i));
+        if (delimiter && start >= 0) {
+            words.insert(line.mid(start, i - start).toUpper());
+            start = -1;
+        } else if (!delimiter && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+struct Rename
+{
+    QString from;
+    QString to;
+    QString fromUpper;
+    bool plainWord; // no delimiter inside: found among the line's words
+};
+
+// Each line gets the renames in order. A copy of many macros brings many renames, so a
+// rename whose name is no word of the line is passed over without searching.
+QStringList renamedLines(const QStringList &lines, const QList<Rename> &names)
 {
     QStringList out = lines;
-    for (QString &line : out)
-        for (const auto &[from, to] : names)
-            line = Project::renameInLine(line, from, to);
+    if (names.isEmpty())
+        return out;
+    for (QString &line : out) {
+        QSet<QString> words = wordsOf(line);
+        for (const Rename &r : names) {
+            if (r.plainWord && !words.contains(r.fromUpper))
+                continue;
+            const QString renamed = Project::renameInLine(line, r.from, r.to);
+            if (renamed != line) {
+                line = renamed;
+                words = wordsOf(line);
+            }
+        }
+    }
+    return out;
+}
+
+QList<Rename> renameList(const QList<std::pair<QString, QString>> &pairs)
+{
+    QList<Rename> out;
+    for (const auto &[from, to] : pairs)
+        out.append(
+            { from, to, from.toUpper(), std::none_of(from.begin(), from.end(), isWordDelimiter) });
     return out;
 }
 
@@ -153,24 +210,25 @@ CopyPlan PlanCopy(const Project &project, const CopyRequest &request)
         for (const Pair &p : std::as_const(pairs))
             renames.append({ p.source->ObjNam,
                 request.intoExisting ? project.ObjList.find(p.key)->ObjNam : underscored(p.key) });
+        QSet<const TPSObj *> copied;
+        for (const Pair &p : std::as_const(pairs))
+            copied.insert(p.source);
         for (const auto &e : project.ObjList) {
             const QString varied
                 = VariedName(e.rec->ObjNam, request.variablePart, request.replacement);
             const TPSObj *other = varied.isEmpty() ? nullptr : project.ObjList.find(varied);
-            bool copied = false;
-            for (const Pair &p : std::as_const(pairs))
-                copied = copied || p.source == e.rec.get();
-            if (other && !copied && other != e.rec.get())
+            if (other && !copied.contains(e.rec.get()) && other != e.rec.get())
                 renames.append({ e.rec->ObjNam, other->ObjNam });
         }
     }
 
+    const QList<Rename> renameSteps = renameList(renames);
     qint32 ordNo = project.NextOrdNo();
     for (const Pair &p : std::as_const(pairs)) {
         if (request.intoExisting) {
             TPSObj *target = project.ObjList.find(p.key);
             TPSObj after = *target;
-            after.AnwList = renamedLines(p.source->AnwList, renames);
+            after.AnwList = renamedLines(p.source->AnwList, renameSteps);
             after.VarList = p.source->VarList;
             plan.targets.append({ target, after });
             continue;
@@ -191,7 +249,7 @@ CopyPlan PlanCopy(const Project &project, const CopyRequest &request)
         copy->ObjIdx = -1;
         // A channel carries one object; the copy starts unbound.
         copy->DeviceP = nullptr;
-        copy->AnwList = renamedLines(copy->AnwList, renames);
+        copy->AnwList = renamedLines(copy->AnwList, renameSteps);
         plan.copies.push_back({ p.key, std::move(copy) });
     }
     return plan;

@@ -147,8 +147,11 @@ private Q_SLOTS:
         f.add(u"Sensor_EG"_qs, u"SSensor"_qs);
         f.add(u"Sensor_OG"_qs, u"SSensor"_qs);
         f.add(u"Flur"_qs, u"Licht"_qs);
+        f.add(u"Bad-EG"_qs, u"Licht"_qs); // a name that is more than one word
+        f.add(u"Bad-OG"_qs, u"Licht"_qs);
         TPSObj *on = f.add(u"An_EG"_qs, u"Makro"_qs,
-            { u"-\x1CLicht_EG einschalten"_qs, u"-Aus_EG:=1"_qs, u"-Flur:=an"_qs });
+            { u"-\x1CLicht_EG einschalten"_qs, u"-Aus_EG:=1"_qs, u"-Flur:=an"_qs,
+                u"-Bad-EG:=Bad-EGx"_qs });
         on->ObjDescr = u"Einschalten EG"_qs;
         on->timeTable() << u"Montag;07:00:00;"_qs;
         on->DoBeep = true;
@@ -168,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(a.ObjDescr, u"Einschalten OG"_qs);
         // Copied macros and existing twins are named in the copies; other names stay.
         QCOMPARE(a.AnwList,
-            QStringList({ u"-\x1CLicht_OG einschalten"_qs, u"-Aus_OG:=1"_qs, u"-Flur:=an"_qs }));
+            QStringList({ u"-\x1CLicht_OG einschalten"_qs, u"-Aus_OG:=1"_qs, u"-Flur:=an"_qs,
+                u"-Bad-OG:=Bad-EGx"_qs }));
         QCOMPARE(*a.TimeTabList, QStringList({ u"Montag;07:00:00;"_qs }));
         QVERIFY(a.DoBeep);
         QCOMPARE(a.OrdNo, f.p.NextOrdNo());
