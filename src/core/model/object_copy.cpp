@@ -133,6 +133,8 @@ std::unique_ptr<TPSObj> MakeNewObject(
         obj->ObjArt = QLatin1Char('S');
     else if (kind == QLatin1String("Knopf"))
         obj->ObjArt = QLatin1Char('B');
+    else if (kind == QLatin1String("Makro"))
+        obj->ObjArt = QLatin1Char('M'); // the compiler knows macros by their art
     obj->ExecEvent = 4; // "Ausführen bei Eingabe"
     ApplyKindDefaults(*obj);
     obj->TypInfo = TypInfoOf(project, kind);

@@ -74,10 +74,9 @@ CopyObjectsDialog::CopyObjectsDialog(
     m_newName->setObjectName(QStringLiteral("newName"));
     nameForm->addRow(QStringLiteral("Name des neuen Objekts"), m_newName);
 
-    auto *note = new QLabel(
-        QStringLiteral("Der Kopiervorgang kann nicht rückgängig gemacht werden. Bei umfangreichen "
-                       "Kopieraktionen wird empfohlen das Projekt vor dem Start des Kopiervorgangs "
-                       "zu sichern."),
+    // The copy is one undo step, so only the advice to save stays of the old warning.
+    auto *note = new QLabel(QStringLiteral("Bei umfangreichen Kopieraktionen wird empfohlen das "
+                                           "Projekt vor dem Start des Kopiervorgangs zu sichern."),
         this);
     note->setWordWrap(true);
     layout->addWidget(note);

@@ -81,7 +81,7 @@ private Q_SLOTS:
             const char16_t *kind;
             char16_t art;
         } arts[] = { { u"Zahl", u'N' }, { u"Zeichen", u'S' }, { u"Knopf", u'B' },
-            { u"Makro", u'U' }, { u"Dimmer", u'N' } };
+            { u"Makro", u'M' }, { u"Dimmer", u'N' } };
         for (const auto &a : arts) {
             o = f.make({ u"X"_qs, QString(), QString::fromUtf16(a.kind), QString(), nullptr }, key);
             QCOMPARE(o->ObjArt, QChar(a.art));
