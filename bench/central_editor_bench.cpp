@@ -1,6 +1,7 @@
 // The central editor on generated projects of 1 000 and 10 000 objects: opening the window
 // (object list filled and sorted, views and groups), typing a filter, and reloading the
-// project under an open window. Runs offscreen. Run by hand:
+// project under an open window, and the object definition on the longest program. Runs offscreen.
+// Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/plain/bench/central_editor_bench
 
 #include "generator.h"
@@ -11,6 +12,8 @@
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "ui/editor/central_editor_window.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/obj_def_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -88,9 +91,29 @@ void reloadUnderOpenWindow(benchmark::State &state)
     }
 }
 
+// The object definition on the object with the longest program.
+void openObjectDefinition(benchmark::State &state)
+{
+    ProjectDocument &doc = document(int(state.range(0)));
+    const TPSObj *largest = nullptr;
+    for (const auto &e : doc.project().ObjList)
+        if (!largest || e.rec->AnwList.size() > largest->AnwList.size())
+            largest = e.rec.get();
+    const EditorContext ctx { doc.project(), prompter(), nullptr };
+    for (auto _ : state) {
+        TObjDefF def(ctx);
+        def.prepare(*largest);
+        def.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(def.programLines().size());
+    }
+    state.counters["lines"] = double(largest->AnwList.size());
+}
+
 BENCHMARK(openEditor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(typeFilter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadUnderOpenWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(openObjectDefinition)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
