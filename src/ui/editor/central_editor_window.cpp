@@ -662,7 +662,9 @@ bool TEinstellF::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Dragging a view within the list moves it to the row it is dropped on.
-    if (watched == m_views->viewport()) {
+    if (watched == m_views->viewport()
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_dragRow = m_views->indexAt(mouse->position().toPoint()).row();
