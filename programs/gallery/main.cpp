@@ -14,6 +14,7 @@
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/condition_dialog.h"
 #include "ui/editor/copy_objects_dialog.h"
+#include "ui/editor/designated_objects_dialog.h"
 #include "ui/editor/email_statement_dialog.h"
 #include "ui/editor/file_statement_dialog.h"
 #include "ui/editor/macro_editor_dialog.h"
@@ -23,7 +24,6 @@
 #include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/object_action_dialog.h"
 #include "ui/editor/references_dialog.h"
-#include "ui/editor/special_objects_dialog.h"
 #include "ui/editor/type_definition_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
 #include "ui/shell/main_window.h"
@@ -248,7 +248,7 @@ void shootObjectDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
     TypeDefinitionDialog types(
         doc.project(), prompter, asker, [](const QString &) { return QString(); });
     gallery.shoot(types, QStringLiteral("Typen"));
-    SpecialObjectsDialog special(doc);
+    DesignatedObjectsDialog special(doc);
     gallery.shoot(special, QStringLiteral("spezielle_Objekte"));
 }
 

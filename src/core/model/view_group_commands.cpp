@@ -54,38 +54,50 @@ struct ViewState
     }
 };
 
-// Before and after of a change to the views, put back whole by undo and redo.
-class ViewsCommand : public QUndoCommand
+// Puts one part of the project back whole: undo applies the state before, redo the one
+// after.
+template <typename State> class SnapshotCommand : public QUndoCommand
 {
 public:
-    ViewsCommand(ProjectDocument &doc, const QString &text, ViewState before, ViewState after)
+    using Apply = void (*)(ProjectDocument &, const State &);
+    SnapshotCommand(
+        ProjectDocument &doc, const QString &text, State before, State after, Apply apply)
         : m_doc(doc)
         , m_before(std::move(before))
         , m_after(std::move(after))
+        , m_apply(apply)
     {
         setText(text);
     }
-    void redo() override { apply(m_after); }
-    void undo() override { apply(m_before); }
+    void redo() override { m_apply(m_doc, m_after); }
+    void undo() override { m_apply(m_doc, m_before); }
 
 private:
-    void apply(const ViewState &s)
-    {
-        Project &p = m_doc.project();
-        m_doc.beginResetList(ProjectList::Views);
-        s.applyTo(p);
-        m_doc.endResetList(ProjectList::Views);
-        for (auto it = s.plans.cbegin(); it != s.plans.cend(); ++it) {
-            const qsizetype i = p.ObjList.indexOfRecord(it.key());
-            if (i >= 0)
-                m_doc.announceRecordChanged(ProjectList::Objects, i);
-        }
-    }
-
     ProjectDocument &m_doc;
-    ViewState m_before;
-    ViewState m_after;
+    State m_before;
+    State m_after;
+    Apply m_apply;
 };
+
+void applyViews(ProjectDocument &doc, const ViewState &s)
+{
+    Project &p = doc.project();
+    doc.beginResetList(ProjectList::Views);
+    s.applyTo(p);
+    doc.endResetList(ProjectList::Views);
+    for (auto it = s.plans.cbegin(); it != s.plans.cend(); ++it) {
+        const qsizetype i = p.ObjList.indexOfRecord(it.key());
+        if (i >= 0)
+            doc.announceRecordChanged(ProjectList::Objects, i);
+    }
+}
+
+void applyGroups(ProjectDocument &doc, const QStringList &groups)
+{
+    doc.beginResetList(ProjectList::Groups);
+    doc.project().GroupList = groups;
+    doc.endResetList(ProjectList::Groups);
+}
 
 // Objects with a placement on the named view.
 QList<TPSObj *> placedOn(const Project &p, const QString &view)
@@ -110,7 +122,8 @@ bool changeViews(ProjectDocument &doc, const QString &text, const QList<TPSObj *
     change(p);
     ViewState after = ViewState::of(p, objects);
     before.applyTo(p);
-    doc.push(new ViewsCommand(doc, text, std::move(before), std::move(after)));
+    doc.push(
+        new SnapshotCommand<ViewState>(doc, text, std::move(before), std::move(after), applyViews));
     return true;
 }
 
@@ -119,31 +132,6 @@ qsizetype viewIndex(const Project &p, const QString &name)
     const TViewInfo *v = p.ViewList.find(name);
     return v ? p.ViewList.indexOfRecord(v) : -1;
 }
-
-class GroupsCommand : public QUndoCommand
-{
-public:
-    GroupsCommand(ProjectDocument &doc, const QString &text, QStringList before, QStringList after)
-        : m_doc(doc)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-        setText(text);
-    }
-    void redo() override { apply(m_after); }
-    void undo() override { apply(m_before); }
-
-private:
-    void apply(const QStringList &groups)
-    {
-        m_doc.beginResetList(ProjectList::Groups);
-        m_doc.project().GroupList = groups;
-        m_doc.endResetList(ProjectList::Groups);
-    }
-    ProjectDocument &m_doc;
-    QStringList m_before;
-    QStringList m_after;
-};
 
 } // namespace
 
@@ -254,7 +242,8 @@ bool addGroup(ProjectDocument &doc, const QString &name)
     QStringList after = groups;
     after.append(n);
     after.sort(Qt::CaseInsensitive);
-    doc.push(new GroupsCommand(doc, QStringLiteral("Gruppe anlegen"), groups, after));
+    doc.push(new SnapshotCommand<QStringList>(
+        doc, QStringLiteral("Gruppe anlegen"), groups, after, applyGroups));
     return true;
 }
 
@@ -266,7 +255,8 @@ bool deleteGroup(ProjectDocument &doc, const QString &name)
         return false;
     QStringList after = groups;
     after.removeAt(i);
-    doc.push(new GroupsCommand(doc, QStringLiteral("Gruppe löschen"), groups, after));
+    doc.push(new SnapshotCommand<QStringList>(
+        doc, QStringLiteral("Gruppe löschen"), groups, after, applyGroups));
     return true;
 }
 

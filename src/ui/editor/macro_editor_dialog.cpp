@@ -40,6 +40,33 @@ QString shownText(QString text)
     return text.replace(QChar(7), QChar(0xB6));
 }
 
+// The stored lines as the compiler reads them, one text per line, and the index of the
+// reported line among them (-1 when it is not there).
+QStringList displayLines(
+    const QStringList &stored, const ReportedLine &reported, int &reportedIndex)
+{
+    QStringList text;
+    reportedIndex = -1;
+    int manualRow = 0;
+    for (const QString &line : stored) {
+        const LineKind kind = LineKindOf(line);
+        if (kind == LineKind::SectionMarker)
+            continue; // the compiler skips them
+        if (kind == LineKind::Manual) {
+            ++manualRow;
+            text << ManualLineFromStored(line);
+        } else {
+            text << line.mid(2);
+        }
+        const bool hit = reported.row > 0
+            ? kind == LineKind::Manual && manualRow == reported.row
+            : !reported.text.isEmpty() && text.last().trimmed() == reported.text.trimmed();
+        if (hit && reportedIndex < 0)
+            reportedIndex = int(text.size()) - 1;
+    }
+    return text;
+}
+
 QString trimmedRight(QString text)
 {
     while (!text.isEmpty() && text.back().isSpace())
@@ -432,21 +459,8 @@ QStringList MacroEditorDialog::composedStatements() const
 
 QStringList MacroEditorDialog::programText() const
 {
-    QStringList text;
-    for (const QString &line : composedStatements()) {
-        switch (LineKindOf(line)) {
-        case LineKind::SectionMarker:
-            break; // the compiler skips them
-        case LineKind::Manual:
-            text << ManualLineFromStored(line);
-            break;
-        case LineKind::Menu:
-        case LineKind::Generated:
-            text << line.mid(2);
-            break;
-        }
-    }
-    return text;
+    int unused = -1;
+    return displayLines(composedStatements(), {}, unused);
 }
 
 void MacroEditorDialog::setReportedLine(const ReportedLine &line)
@@ -461,28 +475,7 @@ void MacroEditorDialog::setReportedLine(const ReportedLine &line)
 
 void MacroEditorDialog::updateProgramPane()
 {
-    m_reportedIndex = -1;
-    const QStringList text = programText();
-    if (m_reported.row > 0 || !m_reported.text.isEmpty()) {
-        int manualRow = 0;
-        const QStringList stored = composedStatements();
-        int shownIndex = 0;
-        for (const QString &line : stored) {
-            const LineKind kind = LineKindOf(line);
-            if (kind == LineKind::SectionMarker)
-                continue;
-            if (kind == LineKind::Manual)
-                ++manualRow;
-            const bool hit = m_reported.row > 0
-                ? kind == LineKind::Manual && manualRow == m_reported.row
-                : text.at(shownIndex).trimmed() == m_reported.text.trimmed();
-            if (hit) {
-                m_reportedIndex = shownIndex;
-                break;
-            }
-            ++shownIndex;
-        }
-    }
+    const QStringList text = displayLines(composedStatements(), m_reported, m_reportedIndex);
     if (!m_program->isVisible() && !m_programToggle->isChecked())
         return;
     m_program->setPlainText(shownText(text.join(QLatin1Char('\n'))));

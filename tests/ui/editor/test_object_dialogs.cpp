@@ -10,9 +10,9 @@
 #include "core/model/text_asker.h"
 #include "test_support.h"
 #include "ui/editor/copy_objects_dialog.h"
+#include "ui/editor/designated_objects_dialog.h"
 #include "ui/editor/new_object_dialog.h"
 #include "ui/editor/references_dialog.h"
-#include "ui/editor/special_objects_dialog.h"
 #include "ui/editor/type_definition_dialog.h"
 #include "ui/widgets/ext_inp_edt_widget.h"
 
@@ -283,7 +283,7 @@ private Q_SLOTS:
         f.doc.markSaved();
         const QString before = DumpProject(f.p);
 
-        SpecialObjectsDialog dlg(f.doc);
+        DesignatedObjectsDialog dlg(f.doc);
         dlg.show();
         QCOMPARE(dlg.windowTitle(), u"Spezielle Objekte"_qs);
         QComboBox *sabotage = dlg.box(SpecialObject::Sabotage);
@@ -315,9 +315,9 @@ private Q_SLOTS:
         QCOMPARE(DumpProject(f.p), after);
 
         // OK without a change and Cancel after one leave everything as it was.
-        onModal<SpecialObjectsDialog>([](SpecialObjectsDialog *d) { click(d, u"ok"_qs); });
+        onModal<DesignatedObjectsDialog>([](DesignatedObjectsDialog *d) { click(d, u"ok"_qs); });
         QVERIFY(!EditSpecialObjects(f.doc));
-        onModal<SpecialObjectsDialog>([](SpecialObjectsDialog *d) {
+        onModal<DesignatedObjectsDialog>([](DesignatedObjectsDialog *d) {
             d->box(SpecialObject::Sabotage)->setCurrentIndex(0);
             click(d, u"cancel"_qs);
         });

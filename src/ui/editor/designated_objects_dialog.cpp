@@ -1,4 +1,4 @@
-#include "ui/editor/special_objects_dialog.h"
+#include "ui/editor/designated_objects_dialog.h"
 
 #include "core/model/project_commands.h"
 #include "core/model/project_document.h"
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SpecialObjectsDialog::SpecialObjectsDialog(ProjectDocument &doc, QWidget *parent)
+DesignatedObjectsDialog::DesignatedObjectsDialog(ProjectDocument &doc, QWidget *parent)
     : QDialog(parent)
     , m_doc(doc)
 {
@@ -46,7 +46,7 @@ SpecialObjectsDialog::SpecialObjectsDialog(ProjectDocument &doc, QWidget *parent
     layout->addWidget(buttons);
 }
 
-void SpecialObjectsDialog::accept()
+void DesignatedObjectsDialog::accept()
 {
     TProjectData chosen = m_doc.project().ProjectData;
     for (int i = 0; i < kSpecialObjectCount; ++i)
@@ -57,7 +57,7 @@ void SpecialObjectsDialog::accept()
 
 bool EditSpecialObjects(ProjectDocument &doc, QWidget *parent)
 {
-    SpecialObjectsDialog dlg(doc, parent);
+    DesignatedObjectsDialog dlg(doc, parent);
     const int before = doc.undoStack().index();
     return dlg.exec() == QDialog::Accepted && doc.undoStack().index() != before;
 }

@@ -8,11 +8,11 @@
 class ProjectDocument;
 class QComboBox;
 
-class SpecialObjectsDialog : public QDialog
+class DesignatedObjectsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SpecialObjectsDialog(ProjectDocument &doc, QWidget *parent = nullptr);
+    explicit DesignatedObjectsDialog(ProjectDocument &doc, QWidget *parent = nullptr);
 
     QComboBox *box(SpecialObject which) const { return m_boxes[int(which)]; }
 
