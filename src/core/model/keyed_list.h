@@ -97,6 +97,19 @@ public:
         m_indexDirty = true;
         return rec;
     }
+    /// Hands every entry to the caller in order and leaves the list empty.
+    std::vector<Entry> takeAll()
+    {
+        std::vector<Entry> all = std::move(m_entries);
+        clear();
+        return all;
+    }
+    /// Replaces the whole list by entries, in their order.
+    void setAll(std::vector<Entry> entries)
+    {
+        m_entries = std::move(entries);
+        m_indexDirty = true;
+    }
     void clear()
     {
         m_entries.clear();

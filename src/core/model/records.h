@@ -45,6 +45,12 @@ public:
         std::unique_ptr<T>::operator=(std::move(p));
         return *this;
     }
+    // Equal when both are empty or both hold equal values, as a copy would be.
+    bool operator==(const DeepCopyPtr &other) const
+    {
+        return this->get() == nullptr ? other.get() == nullptr
+                                      : other.get() != nullptr && *this->get() == *other.get();
+    }
 };
 
 /// One placement of an object on a view.
@@ -56,6 +62,8 @@ struct TPlan
     qint32 Top = 0;
     qint32 Width = 0;
     qint32 Height = 0;
+
+    bool operator==(const TPlan &) const = default;
 };
 
 struct TFontInfo
@@ -64,6 +72,8 @@ struct TFontInfo
     qint32 Size = 0;
     quint32 Color = 0; // red in the low byte, blue in the third
     quint8 StyleByte = 0;
+
+    bool operator==(const TFontInfo &) const = default;
 };
 
 struct TPanelInfo
@@ -74,6 +84,8 @@ struct TPanelInfo
     qint16 BevelWidth = 0;
     qint16 BorderWidth = 0;
     bool Border = false;
+
+    bool operator==(const TPanelInfo &) const = default;
 };
 
 /// How an object is drawn in one visualisation.
@@ -100,6 +112,8 @@ struct TVisuForm
     quint32 BarColorHigh = 0;
     quint32 BarColorSwitchVal = 0;
     bool NoValue = false;
+
+    bool operator==(const TVisuForm &) const = default;
 };
 
 /// One project object; macros are objects of art 'M'. A copy keeps the original's pointers
@@ -171,6 +185,8 @@ struct TPSObj
         return *TimeTabList;
     }
     bool hasTimeTable() const { return TimeTabList && !TimeTabList->isEmpty(); }
+
+    bool operator==(const TPSObj &) const = default;
 };
 
 /// One hardware module.
@@ -196,6 +212,8 @@ struct TPSModul
     QList<TDevice *> DeviceList;
     qint32 ZInfo = 0;
     bool Reseted = false;
+
+    bool operator==(const TPSModul &) const = default;
 };
 
 struct TAdr
@@ -203,6 +221,8 @@ struct TAdr
     qint32 LeitgNr = 0;
     quint16 AAdr = 0;
     quint8 Adr[4] = { 0, 0, 0, 0 }; // address bytes 1..4
+
+    bool operator==(const TAdr &) const = default;
 };
 
 /// One device channel of a module.
@@ -239,6 +259,8 @@ struct TDevice
     QString FunctionCode;
 
     qsizetype IDataCount() const { return IData.size(); }
+
+    bool operator==(const TDevice &) const = default;
 };
 
 /// One interface: a radio central or a network endpoint.
