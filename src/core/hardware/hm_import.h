@@ -36,9 +36,8 @@ struct HmImportResult
 /// One interface: fetches the device list from host:port through com, parses it and creates
 /// what is missing. Never throws away what earlier imports made; a channel whose object was
 /// edited since (EditChanged) is left alone.
-HmImportResult ImportDeviceList(Project &project, const ModuleCatalogue &catalogue,
-    ComLibrary &com, const QString &host, int port, const HmImportOptions &options,
-    Prompter &prompter);
+HmImportResult ImportDeviceList(Project &project, const ModuleCatalogue &catalogue, ComLibrary &com,
+    const QString &host, int port, const HmImportOptions &options, Prompter &prompter);
 
 /// Handles one device-list text as ImportDeviceList does after fetching it (for tests and
 /// fuzzing of the parser).
