@@ -197,6 +197,12 @@ QWidget *TEinstellF::buildObjectsPage()
         connect(b, &QPushButton::clicked, this, [this] { m_actions.specialObjects(); });
         buttons->addWidget(b);
     }
+    if (m_actions.moduleSelection) {
+        QPushButton *b = objectButton(QStringLiteral("Modulaus&wahl"),
+            QStringLiteral("Auswahl der Hardware-Module"), "moduleSelection");
+        connect(b, &QPushButton::clicked, this, [this] { m_actions.moduleSelection(); });
+        buttons->addWidget(b);
+    }
     if (m_actions.showReferences) {
         QPushButton *b = objectButton(QStringLiteral("Be&züge anzeigen"),
             QStringLiteral("Zeigt an in welchen Makros das ausgewählte Objekt verwendet wird"),

@@ -43,6 +43,8 @@ public:
         std::function<void()> copyObjects;
         std::function<void()> typeDefinition;
         std::function<void()> specialObjects;
+        /// "Modulaus&wahl": the module selection, shown at the editor's place.
+        std::function<void()> moduleSelection;
         /// The picture file for a view, started in folder; empty when cancelled.
         std::function<QString(const QString &folder)> choosePicture;
         /// A colour for a view, started at the current one.

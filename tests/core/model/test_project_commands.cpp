@@ -6,6 +6,7 @@
 #include "core/model/project_commands.h"
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/recorded_edit.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -250,6 +251,79 @@ private Q_SLOTS:
                    QStringLiteral("O Abend Abend Nacht on=3 dev=- main=- "
                                   "[-Licht:=an|-Licht2:=an|-Flurlicht:=aus] "),
                };
+        // Work done straight on the project, recorded as one step: a new module with a bound
+        // channel, a renamed object and a changed one.
+        QTest::newRow("recorded edit")
+            << QStringLiteral("Modul hinzufügen") << Step([](ProjectDocument &d) {
+                   RecordedEdit edit(d);
+                   Project &p = edit.project();
+                   TPSObj *neu = p.CreateObject(QStringLiteral("Keller"), true, false);
+                   auto *mod = p.ModulList.insert(
+                       0, QStringLiteral("Aktor"), std::make_unique<TPSModul>());
+                   mod->Name = QStringLiteral("Aktor");
+                   channel(p, mod, QStringLiteral("Keller"), neu);
+                   TPSObj *licht = obj(d, "Licht");
+                   licht->ObjNam = QStringLiteral("Lampe");
+                   p.ObjList.setKey(p.ObjList.indexOfRecord(licht), licht->ObjNam);
+                   p.RenameInReferences(QStringLiteral("Licht"), QStringLiteral("Lampe"));
+                   obj(d, "Flurlicht")->StartVal = QStringLiteral("an");
+                   return edit.commit(QStringLiteral("Modul hinzufügen"));
+               })
+            << QStringList {
+                   QStringLiteral("O Lampe Lampe Licht on=1 dev=ST_1 main=- "
+                                  "[-wenn Flurlicht=an dann Lampe:=an] "),
+                   QStringLiteral("O Flurlicht Flurlicht Flurlicht on=2 dev=ST_2 main=Lampe [] an"),
+                   QStringLiteral("O Nacht Nacht Nacht on=3 dev=- main=- "
+                                  "[-Lampe:=an|-Licht2:=an|-Flurlicht:=aus] "),
+                   QStringLiteral("O Keller Keller Keller on=5 dev=Keller main=- [] "),
+                   QStringLiteral("D ST_1 ST_1 on=1 hw=0 obj=Lampe mod=FS20 ST"),
+                   QStringLiteral("D Keller Keller on=5 hw=0 obj=Keller mod=Aktor"),
+                   QStringLiteral("M Aktor Aktor [Keller]"),
+                   QStringLiteral("AS Mo;18:00;22:00;Lampe;an;0;;"),
+                   QStringLiteral("MT Mo;06:00;Lampe|Di;07:00;Nacht|Mi;08:00;Flurlicht"),
+               };
+    }
+
+    // A recorded edit that is given up leaves the project as it was and pushes nothing; one
+    // that changed nothing pushes nothing either.
+    void recordedEditRollback()
+    {
+        ProjectDocument doc;
+        ScriptedPrompter prompter;
+        doc.project().setPrompter(&prompter);
+        doc.resetProject(buildHouse);
+        const QString dumpBefore = DumpProject(doc.project());
+        const QList<const void *> recordsBefore = records(doc.project());
+        {
+            RecordedEdit edit(doc);
+            Project &p = edit.project();
+            TPSObj *neu = p.CreateObject(QStringLiteral("Keller"), true, false);
+            auto *mod = p.ModulList.append(QStringLiteral("Aktor"), std::make_unique<TPSModul>());
+            channel(p, mod, QStringLiteral("Keller"), neu);
+            p.ObjList.find(QStringLiteral("Licht"))->ObjDescr = QStringLiteral("geändert");
+            p.MakroTimeList.clear();
+            // Leaving the scope without commit gives it up.
+        }
+        QCOMPARE(DumpProject(doc.project()), dumpBefore);
+        QCOMPARE(records(doc.project()), recordsBefore);
+        QCOMPARE(doc.undoStack().count(), 0);
+        QVERIFY(!doc.isChanged());
+
+        QSignalSpy resets(&doc, &ProjectDocument::listReset);
+        RecordedEdit unchanged(doc);
+        TPSObj *licht = unchanged.project().ObjList.find(QStringLiteral("Licht"));
+        const QString descr = licht->ObjDescr;
+        licht->ObjDescr = QStringLiteral("x");
+        licht->ObjDescr = descr;
+        QVERIFY(!unchanged.commit(QStringLiteral("Modul bearbeiten")));
+        QCOMPARE(doc.undoStack().count(), 0);
+        QCOMPARE(resets.count(), 0);
+
+        // A committed edit tells the windows over the lists at once.
+        RecordedEdit added(doc);
+        added.project().CreateObject(QStringLiteral("Keller"), true, false);
+        QVERIFY(added.commit(QStringLiteral("Modul bearbeiten")));
+        QVERIFY(resets.count() >= 3);
     }
 
     void doUndoRedo()
