@@ -54,3 +54,37 @@ bool SwitchIoChannel(Project &project, TDevice &channel, bool sensor, Prompter &
 /// the finer entry of the channel's variant is applied as the import applies it. False with
 /// the message told when the record has no such entry; nothing changes then.
 bool SwitchMultiIoKind(Project &project, TDevice &channel, QChar kind, Prompter &prompter);
+
+// The pieces building, importing and switching share.
+
+/// Where a channel record is applied: the three differ in a few rules (empty art, the
+/// sensor's ExecEvent, the last field).
+enum class ChannelFill {
+    Build, // a module created by hand
+    Import, // a channel record of the device import
+    Switch, // an I/O channel switched between sensor and actuator
+};
+
+/// The device definition row for devId from the file of system sysId ("DEV<sysId>.VLM"
+/// beside the program); the cached row when it is the same identifier. Empty when there
+/// is none (problems reading the file are told).
+QString CachedDeviceRow(
+    const Project &project, int sysId, quint32 devId, DeviceRowCache &cache, Prompter &prompter);
+
+/// The record of the variant key ("<3>", "<I>", "<0#2>") of a definition row: its first
+/// field, ";x;" and the variant's fields with "," turned into ";". A variant of selectable
+/// kinds ("X{OI}{<O>&...}{<I>&...}") gives the entry of kind, or of its first kind when
+/// kind is null; poss and detail then take the kinds offered and the one chosen. Empty
+/// when the row has no such variant or entry.
+QString VariantRecord(const QString &row, const QString &key, QChar kind = QChar(),
+    QString *poss = nullptr, QChar *detail = nullptr);
+
+/// Applies the ";"-separated fields 3 to 16 of record to channel and its object (fields 3
+/// to 15 for Switch). False with the message told when the record cannot serve (the import
+/// needs field 6); nothing changes then.
+bool ApplyChannelFields(Project &project, TDevice &channel, const QString &record, ChannelFill fill,
+    Prompter &prompter);
+
+/// The system variables and extra settings that depend on DevCode, ValueType and the
+/// module type (display questions included). Build and Import differ as the import needs.
+void ApplySpecialCases(Project &project, TDevice &channel, ChannelFill fill, Prompter &prompter);
