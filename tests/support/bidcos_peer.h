@@ -24,13 +24,15 @@ public:
         return QDir::cleanPath(QStringLiteral(DOMOVIA_SOURCE_DIR "/tests/support/bidcos_peer.py"));
     }
 
-    /// Starts the peer in mode (normal, garbage, raw, silent, flood); false when it did not
-    /// report its port within 10 s.
-    bool start(const QString &mode = QStringLiteral("normal"))
+    /// Starts the peer in mode (normal, import, many, oversize, error, garbage, raw, silent,
+    /// flood) with further arguments (such as "--count", "N"); false when it did not report
+    /// its port within 10 s.
+    bool start(const QString &mode = QStringLiteral("normal"), const QStringList &more = {})
     {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QStringLiteral("python3"),
-            { QStringLiteral("-u"), scriptPath(), QStringLiteral("--mode"), mode });
+            QStringList { QStringLiteral("-u"), scriptPath(), QStringLiteral("--mode"), mode }
+                + more);
         if (!m_process.waitForStarted(10000))
             return false;
         QDeadlineTimer deadline(10000);

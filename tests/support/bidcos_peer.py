@@ -7,6 +7,10 @@ callbacks, and answers our own engine and bridge methods (domovia.runloop,
 domovia.command). Methods named peer.* let a test drive and inspect it.
 
 Binds 127.0.0.1 on the given port (0: a free one) and prints "PORT <n>" when ready.
+Modes for the device import serve more devices: import (the normal ones plus one of each
+type the import treats specially and one of a type nobody knows), many (--count devices of
+everyday types), oversize (the import devices and enough others that the list needs more
+than 256000 bytes), error (listDevices answers with a fault).
 Other modes misbehave on purpose: garbage (HTTP 200 with a body that is no XML),
 raw (bytes that are no HTTP), silent (takes the request, never answers), flood (an
 answer that never ends).
@@ -40,14 +44,55 @@ def channel(parent, parent_type, index, ctype, direction):
             "FLAGS": 1, "VERSION": 12, "CHILDREN": [], "PARAMSETS": ["MASTER", "VALUES"]}
 
 
+MAINT = ("MAINTENANCE", 0)
+
+BASIC_DEVICES = [
+    (SWITCH, "HM-LC-Sw1-Pl", [MAINT, ("SWITCH", 2)]),
+    (BUTTON, "HM-PB-2-WM55", [MAINT, ("KEY", 1), ("KEY", 1)]),
+    (THERMO, "HM-CC-TC", [MAINT, ("WEATHER", 1), ("CLIMATECONTROL_REGULATOR", 2)]),
+    (VIRTUAL, "HM-RCV-50", [MAINT, ("VIRTUAL_KEY", 1)]),
+]
+
+# Types the import treats specially, with the channels the real devices report.
+SPECIAL_DEVICES = [
+    ("MEQ0000001", "HM-TC-IT-WM-W-EU",
+     [MAINT, ("WEATHER_TRANSMIT", 1), ("CLIMATE_TRANSMITTER", 1), ("WINDOW_SWITCH_RECEIVER", 2),
+      ("SWITCH_TRANSMITTER", 1), ("REMOTECONTROL_RECEIVER", 2), ("CLIMATECONTROL_RECEIVER", 2),
+      ("HEATING_RECEIVER", 2)]),
+    ("IEQ0000002", "HM-WDC7000", [MAINT] + [("DISPLAY", 2)] * 9 + [("WEATHER", 1)]),
+    ("*JEQ0000003", "HM-Sec-SD-Team", [MAINT, ("SMOKE_DETECTOR_TEAM", 1)]),
+    ("KEQ0000004", "HM-Sec-SFA-SM", [MAINT, ("SWITCH", 2), ("SWITCH", 2)]),
+    ("LEQ0000005", "HM-OU-LED16", [MAINT] + [("LED", 2)] * 16),
+    ("NEQ0000006", "HM-WDS100-C6-O", [MAINT, ("WEATHER", 1)]),
+    ("OEQ0000007", "HM-LC-Sw4-DR", [MAINT] + [("SWITCH", 2)] * 4),
+    ("PEQ0000008", "HMW-IO-4-FM", [MAINT, ("INPUT_OUTPUT", 1), ("INPUT_OUTPUT", 2),
+                                   ("INPUT_OUTPUT", 2), ("INPUT_OUTPUT", 1)]),
+    ("QEQ0000009", "HMW-IO-12-Sw14-DR", [MAINT] + [("SWITCH", 2)] * 14 + [("KEY", 1)] * 12),
+    ("REQ0000010", "HM-XYZ-UNBEKANNT", [MAINT, ("SWITCH", 2)]),
+]
+
+# Everyday types for lists of many devices.
+EVERYDAY = [
+    ("HM-LC-Sw1-FM", [MAINT, ("SWITCH", 2)]),
+    ("HM-PB-2-WM55", [MAINT, ("KEY", 1), ("KEY", 1)]),
+    ("HM-Sec-SC", [MAINT, ("SHUTTER_CONTACT", 1)]),
+    ("HM-WDS10-TH-O", [MAINT, ("WEATHER", 1)]),
+    ("HM-LC-Sw4-DR", [MAINT] + [("SWITCH", 2)] * 4),
+    ("HM-LC-Dim1T-FM", [MAINT, ("DIMMER", 2)]),
+]
+
+
+def many_devices(count, prefix="XEQ"):
+    return [("%s%07d" % (prefix, i + 1), EVERYDAY[i % len(EVERYDAY)][0],
+             EVERYDAY[i % len(EVERYDAY)][1]) for i in range(count)]
+
+
+DEVICES = list(BASIC_DEVICES)
+
+
 def descriptions():
     out = []
-    for address, dtype, chans in (
-            (SWITCH, "HM-LC-Sw1-Pl", [("MAINTENANCE", 0), ("SWITCH", 2)]),
-            (BUTTON, "HM-PB-2-WM55", [("MAINTENANCE", 0), ("KEY", 1), ("KEY", 1)]),
-            (THERMO, "HM-CC-TC", [("MAINTENANCE", 0), ("WEATHER", 1),
-                                  ("CLIMATECONTROL_REGULATOR", 2)]),
-            (VIRTUAL, "HM-RCV-50", [("MAINTENANCE", 0), ("VIRTUAL_KEY", 1)])):
+    for address, dtype, chans in DEVICES:
         out.append(device(address, dtype, ["%s:%d" % (address, i) for i in range(len(chans))]))
         for i, (ctype, direction) in enumerate(chans):
             out.append(channel(address, dtype, i, ctype, direction))
@@ -72,6 +117,7 @@ class Peer:
             THERMO + ":2": {"SETPOINT": 20.0, "MODE": "AUTO"},
             VIRTUAL + ":1": {"PRESS_SHORT": False},
         }
+        self.failing = False  # listDevices answers with a fault
         self.registrations = {}  # callback url -> interface id
         self.usage = {}
         self.log = []
@@ -115,6 +161,8 @@ class Peer:
             self.log.append("greet error:%s" % e)
 
     def listDevices(self):
+        if self.failing:
+            raise xmlrpc.client.Fault(-1, "Interface not ready")
         return descriptions()
 
     def getValue(self, address, key):
@@ -215,10 +263,11 @@ class ThreadedServer(socketserver.ThreadingMixIn, SimpleXMLRPCServer):
     daemon_threads = True
 
 
-def serve_normal(port):
+def serve_normal(port, failing=False):
     server = ThreadedServer(("127.0.0.1", port), requestHandler=Handler, logRequests=False,
                             allow_none=False)
     peer = Peer()
+    peer.failing = failing
     for name in ("init", "listDevices", "getValue", "setValue", "reportValueUsage"):
         server.register_function(getattr(peer, name), name)
     server.register_function(peer.runloop, "domovia.runloop")
@@ -270,12 +319,21 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--mode", default="normal",
-                        choices=("normal", "garbage", "raw", "silent", "flood"))
+                        choices=("normal", "import", "many", "oversize", "error", "garbage",
+                                 "raw", "silent", "flood"))
+    parser.add_argument("--count", type=int, default=500)
     parser.add_argument("--lifetime", type=float, default=300)
     args = parser.parse_args()
 
-    if args.mode == "normal":
-        server = serve_normal(args.port)
+    if args.mode == "import":
+        DEVICES.extend(SPECIAL_DEVICES)
+    elif args.mode == "many":
+        DEVICES[:] = many_devices(args.count)
+    elif args.mode == "oversize":
+        DEVICES.extend(SPECIAL_DEVICES)
+        DEVICES.extend(many_devices(900))
+    if args.mode in ("normal", "import", "many", "oversize", "error"):
+        server = serve_normal(args.port, failing=args.mode == "error")
     else:
         Misbehaving.mode = args.mode
         server = ThreadedTcp(("127.0.0.1", args.port), Misbehaving)

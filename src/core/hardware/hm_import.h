@@ -5,6 +5,7 @@
 
 #include "core/hardware/module_builder.h"
 
+#include <QList>
 #include <QString>
 
 class ComLibrary;
@@ -43,3 +44,15 @@ HmImportResult ImportDeviceList(Project &project, const ModuleCatalogue &catalog
 /// fuzzing of the parser).
 HmImportResult ImportDeviceListText(Project &project, const ModuleCatalogue &catalogue,
     const QString &text, int port, const HmImportOptions &options, Prompter &prompter);
+
+class ServiceControl;
+
+/// The import button: when the execution runs on this PC and the hardware is not switched
+/// off, the BidCoS service is started first unless it runs ("Fehler beim Starten des
+/// Bidcos-Services" and nothing imported when it cannot be); then the BidCoS interface on
+/// port 2001 of CENTIP is imported, and port 2000 too when the execution runs on a central
+/// unit. Clears every module's reset mark afterwards. One result per port (rfPort and
+/// wiredPort are the service's usual ports unless a test serves them elsewhere).
+QList<HmImportResult> ImportModules(Project &project, const ModuleCatalogue &catalogue,
+    ComLibrary &com, ServiceControl &service, const HmImportOptions &options, Prompter &prompter,
+    int rfPort = 2001, int wiredPort = 2000);
