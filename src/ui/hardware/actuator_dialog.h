@@ -1,0 +1,52 @@
+#pragma once
+// The actuator dialogs: "Aktoren HomeMatic" and "Aktoren FHZ". Each channel has a time table
+// (value, day, time, duration); a heating actor channel shows the heating panel (actors and
+// profiles for heating and cooling). The FHZ dialog adds the house-code address, the radio
+// central the channel is sent through and, for shutters, the running times.
+
+#include "ui/hardware/channel_dialog.h"
+
+class QComboBox;
+class QGroupBox;
+class QSpinBox;
+class TimeGrid;
+
+class ActuatorDialog : public ChannelDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Family { HomeMatic, Fhz };
+
+    ActuatorDialog(DeviceDialogContext &context, TPSModul &module, devrules::ChannelRange range,
+        Family family = Family::HomeMatic);
+
+    TimeGrid *grid() const { return m_grid; }
+    /// "Eintrag &löschen" on the current row.
+    void deleteEntry();
+    /// "&Alle löschen", asking first.
+    void deleteAll();
+    bool heatingShown() const;
+
+protected:
+    void loadPart(TPSObj &obj, TDevice &dev) override;
+    void savePart(TPSObj &obj, TDevice &dev) override;
+    void lockPart(quint32 bits) override;
+
+private:
+    void cellStored(int row, int column, const QString &oldValue);
+    void updateDeleteButton();
+    void fillHeatingActors();
+    quint16 heatingCode() const;
+
+    Family m_family;
+    TimeGrid *m_grid;
+    QPushButton *m_deleteEntry;
+    QPushButton *m_deleteAll;
+    QGroupBox *m_heating;
+    QComboBox *m_heatingActor;
+    QSpinBox *m_heatingProfile;
+    QComboBox *m_coolingActor;
+    QSpinBox *m_coolingProfile;
+    QPushButton *m_profiles;
+};

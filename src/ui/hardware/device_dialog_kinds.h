@@ -1,0 +1,28 @@
+#pragma once
+// Which dialog a module's EditPgm opens, and opening a channel dialog on a range, for the
+// hubs and the I/O dialogs that open further dialogs on parts of their module.
+
+#include "core/hardware/device_channel_rules.h"
+
+struct DeviceDialogContext;
+struct TPSModul;
+
+enum class DialogKind {
+    None,
+    FhzActuator,
+    Fs20Sensor,
+    FhzMeasuring,
+    HmActuator,
+    HmSensor,
+    HmMeasuring,
+    Hub,
+    IoModule,
+    MultiIo,
+};
+
+DialogKind DialogKindOf(int editPgm);
+
+/// Opens the actuator, push-button sensor or measuring dialog of module's family on range
+/// modally; true on OK.
+bool OpenChannelDialog(DeviceDialogContext &context, TPSModul &module, devrules::HubTarget target,
+    devrules::ChannelRange range);

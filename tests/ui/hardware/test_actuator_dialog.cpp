@@ -1,0 +1,376 @@
+// The channel frame and the HomeMatic actuator dialog on real widgets: stepping through the
+// channels of a live module, renaming a channel object everywhere, refused names, the time
+// table, the address change and the module name.
+
+#include "core/model/records.h"
+#include "device_fixture.h"
+#include "ui/editor/time_grid.h"
+#include "ui/hardware/actuator_dialog.h"
+#include "ui/widgets/ext_inp_edt_widget.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+template <typename W> W *child(QWidget &w, const char *name)
+{
+    W *found = w.findChild<W *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+const QString kInvalidName = QStringLiteral(
+    "Der Objektname ist ungültig - Es sind nur Buchstaben (ohne Sonderzeichen), Zahlen und "
+    "Leerzeichen erlaubt.\nDas erste Zeichen muss ein Buchstabe sein.");
+
+} // namespace
+
+class TestActuatorDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void renameReachesEveryReference()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Bad") });
+        TPSObj *macro = f.p.CreateObject(QStringLiteral("Abends"), true, false);
+        macro->ObjArt = QLatin1Char('M');
+        macro->AnwList = { QStringLiteral("-\x1CLicht_Flur:=an"),
+            QStringLiteral("-wenn Licht_Flur=an dann Licht_Bad:=aus endewenn") };
+        f.p.AnwSimList = { QStringLiteral("täglich;18:00:00;22:00:00;Licht_Flur;an;;") };
+        f.p.MakroTimeList = { QStringLiteral("täglich;07:00:00;Licht_Flur;an") };
+        TPSObj *lamp = mod->DeviceList.at(0)->ObjP;
+
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        child<QLineEdit>(dlg, "objectName")->setText(QStringLiteral("Licht Keller"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+        QCOMPARE(lamp->ObjNam, QStringLiteral("Licht_Keller"));
+        QCOMPARE(f.p.ObjList.find(QStringLiteral("Licht_Keller")), lamp);
+        QVERIFY(!f.p.ObjList.find(QStringLiteral("Licht_Flur")));
+        QCOMPARE(mod->DeviceList.at(0)->DevNam, QStringLiteral("Licht_Keller"));
+        QCOMPARE(f.p.DevList.find(QStringLiteral("Licht_Keller")), mod->DeviceList.at(0));
+        QCOMPARE(macro->AnwList.at(0), QStringLiteral("-\x1CLicht_Keller:=an"));
+        QVERIFY(macro->AnwList.at(1).contains(QStringLiteral("wenn Licht_Keller=an")));
+        QCOMPARE(
+            f.p.AnwSimList.at(0).split(QLatin1Char(';')).at(3), QStringLiteral("Licht_Keller"));
+        QCOMPARE(
+            f.p.MakroTimeList.at(0).split(QLatin1Char(';')).at(2), QStringLiteral("Licht_Keller"));
+        QVERIFY(f.prompter.texts().isEmpty());
+    }
+
+    void refusedNamesKeepTheChannel()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Bad") });
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        auto *name = child<QLineEdit>(dlg, "objectName");
+        auto *selector = child<QSpinBox>(dlg, "channel");
+
+        QCOMPARE(name->text(), QStringLiteral("Licht Flur"));
+
+        // The field itself refuses what no name may hold and says why.
+        name->setText(QStringLiteral("1Flur"));
+        QCOMPARE(name->text(), QStringLiteral("Flur"));
+        QCOMPARE(dlg.statusText(),
+            QStringLiteral("Objektnamen können aus Buchstaben (ohne landesspezifische "
+                           "Sonderzeichen), Zahlen und Leerzeichen bestehen"));
+        name->setText(QStringLiteral("A").repeated(33));
+        QCOMPARE(name->text().size(), 32);
+        QCOMPARE(dlg.statusText(), QStringLiteral("maxinmale Anzahl Zeichen erreicht"));
+
+        // A paste with more than one wrong character gets past the field, not the check.
+        name->setText(QStringLiteral("Fl-ur+"));
+        QVERIFY(!dlg.selectChannel(2));
+        QCOMPARE(f.prompter.texts(), QStringList { kInvalidName });
+        QCOMPARE(dlg.channel(), 1);
+
+        // A name another object holds keeps the old channel.
+        f.prompter.clear();
+        name->setText(QStringLiteral("licht bad"));
+        selector->setValue(2);
+        QCOMPARE(selector->value(), 1);
+        QCOMPARE(dlg.channel(), 1);
+        QCOMPARE(f.prompter.texts(),
+            QStringList { QStringLiteral("Es gibt schon ein Objekt mit diesem Namen") });
+        QCOMPARE(name->selectedText(), QStringLiteral("licht bad"));
+        QCOMPARE(mod->DeviceList.at(0)->ObjP->ObjNam, QStringLiteral("Licht_Flur"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+
+        // An emptied name is refilled and passes.
+        f.prompter.clear();
+        name->setText(QString());
+        QVERIFY(dlg.selectChannel(2));
+        QCOMPARE(name->text(), QStringLiteral("Licht Bad"));
+        QCOMPARE(mod->DeviceList.at(0)->ObjP->ObjNam, QStringLiteral("Licht_Flur"));
+        QVERIFY(f.prompter.texts().isEmpty());
+    }
+
+    void channelChangeSavesAndCancelKeepsIt()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Bad") });
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        child<QLineEdit>(dlg, "description")->setText(QStringLiteral("Deckenlampe"));
+        child<QLineEdit>(dlg, "location")->setText(QStringLiteral("Flur oben"));
+        child<QPlainTextEdit>(dlg, "note")->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
+        child<QSpinBox>(dlg, "channel")->setValue(2);
+        QCOMPARE(child<QLineEdit>(dlg, "objectName")->text(), QStringLiteral("Licht Bad"));
+        child<QLineEdit>(dlg, "location")->setText(QStringLiteral("Bad"));
+        dlg.reject();
+
+        const TPSObj *first = mod->DeviceList.at(0)->ObjP;
+        QCOMPARE(first->ObjDescr, QStringLiteral("Deckenlampe"));
+        QCOMPARE(
+            first->Note, QStringList({ QStringLiteral("Zeile 1"), QStringLiteral("Zeile 2") }));
+        QCOMPARE(mod->DeviceList.at(0)->Location, QStringLiteral("Flur oben"));
+        // The second channel was never saved.
+        QVERIFY(mod->DeviceList.at(1)->Location.isEmpty());
+    }
+
+    void timeTableKeepsCompleteRows()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schalter"), QStringLiteral("HM-LC-Sw1-FM"), 6001,
+            { QStringLiteral("Licht_Flur") });
+        TPSObj *lamp = mod->DeviceList.at(0)->ObjP;
+        lamp->timeTable() = { QStringLiteral("an;täglich;06:30:00;") };
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        TimeGrid *grid = dlg.grid();
+        QCOMPARE(grid->rowCount() + 1, 14);
+        QCOMPARE(grid->cell(0, 2), QStringLiteral("06:30:00"));
+        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Tag"));
+
+        // Value and day without a time: dropped on save.
+        grid->setCell(1, 0, QStringLiteral("aus"));
+        grid->setCell(1, 1, QStringLiteral("Montag"));
+        grid->setCell(2, 0, QStringLiteral("aus"));
+        grid->setCell(2, 1, QStringLiteral("Sonntag"));
+        grid->setCell(2, 2, QStringLiteral("Sonnenuntergang"));
+
+        // A duration on an "aus" row is refused with its message.
+        grid->editCell(2, 3);
+        auto *editor = qobject_cast<QLineEdit *>(grid->editor());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("00:10:00"));
+        grid->leaveEditor();
+        QCOMPARE(f.prompter.texts(),
+            QStringList {
+                QStringLiteral("Ausschalten für eine bestimmte Dauer wird nicht unterstützt") });
+        QVERIFY(grid->cell(2, 3).isEmpty());
+
+        dlg.accept();
+        QCOMPARE(*lamp->TimeTabList,
+            QStringList({ QStringLiteral("an;täglich;06:30:00;"),
+                QStringLiteral("aus;Sonntag;Sonnenuntergang;") }));
+        QVERIFY(lamp->SysVars.contains(QStringLiteral("Zeittabelle&4&1&0&1&")));
+    }
+
+    void deleteButtonsKeepFourteenRows()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schalter"), QStringLiteral("HM-LC-Sw1-FM"), 6001,
+            { QStringLiteral("Licht_Flur") });
+        QStringList rows;
+        for (int i = 0; i < 15; ++i)
+            rows << QStringLiteral("an;täglich;%1:00:00;").arg(i + 5, 2, 10, QLatin1Char('0'));
+        mod->DeviceList.at(0)->ObjP->timeTable() = rows;
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        TimeGrid *grid = dlg.grid();
+        const int shown = grid->rowCount();
+        QVERIFY(shown + 1 > 14);
+        grid->setCurrentCell(0, 1);
+        dlg.deleteEntry();
+        QCOMPARE(grid->rowCount(), shown - 1);
+        QCOMPARE(grid->cell(0, 2), QStringLiteral("06:00:00"));
+
+        f.prompter.queueAnswer(Prompter::Answer::Cancel);
+        dlg.deleteAll();
+        QCOMPARE(grid->cell(0, 2), QStringLiteral("06:00:00"));
+        f.prompter.queueAnswer(Prompter::Answer::Ok);
+        dlg.deleteAll();
+        QCOMPARE(grid->rowCount() + 1, 14);
+        QVERIFY(grid->cell(0, 2).isEmpty());
+        QCOMPARE(f.prompter.texts().last(),
+            QStringLiteral(
+                "Wenn Sie jetzt auf OK klicken werden alle Einträge gelöscht.\nist das richtig?"));
+    }
+
+    void addressChangeMovesAllChannels()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004,
+            { QStringLiteral("Licht_1"), QStringLiteral("Licht_2"), QStringLiteral("Licht_3") });
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        dlg.selectChannel(2);
+
+        // "No" changes nothing and asks for no address.
+        f.prompter.queueAnswer(Prompter::Answer::No);
+        dlg.changeAddress();
+        QVERIFY(f.asker.asked.isEmpty());
+        QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("ABC0000001:1"));
+
+        f.prompter.queueAnswer(Prompter::Answer::Yes);
+        f.asker.answers << QStringLiteral("ABC0000002");
+        dlg.changeAddress();
+        QCOMPARE(
+            f.asker.asked, QStringList { QStringLiteral("Neue Adresse|Adresse|10|ABC0000001") });
+        QVERIFY(f.prompter.texts().last().startsWith(
+            QStringLiteral("Die Funktion zur Adressänderung sollte nur benutzt werden")));
+        QCOMPARE(child<QLineEdit>(dlg, "address")->text(), QStringLiteral("ABC0000002:2"));
+        dlg.accept();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(mod->DeviceList.at(i)->AdrS, QStringLiteral("ABC0000002:%1").arg(i + 1));
+        QCOMPARE(mod->AdrS, QStringLiteral("ABC0000002"));
+        QCOMPARE(mod->SerNo, QStringLiteral("ABC0000002"));
+    }
+
+    void moduleNames()
+    {
+        DeviceFixture f;
+        TPSModul *single = f.module(QStringLiteral("Schalter"), QStringLiteral("HM-LC-Sw1-FM"),
+            6001, { QStringLiteral("Licht_Flur") });
+        TPSModul *other = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_1"), QStringLiteral("Licht_2") }, QStringLiteral("Licht"),
+            QStringLiteral("DEF0000001"));
+        {
+            // A single-channel module has no name field and is named like its object.
+            ActuatorDialog dlg(f.ctx, *single, {});
+            dlg.Init();
+            QVERIFY(child<QLineEdit>(dlg, "moduleName")->isHidden());
+            child<QLineEdit>(dlg, "objectName")->setText(QStringLiteral("Stehlampe"));
+            dlg.accept();
+            QCOMPARE(single->Name, QStringLiteral("Stehlampe"));
+            QCOMPARE(f.p.ModulList.find(QStringLiteral("Stehlampe")), single);
+            QVERIFY(!f.p.ModulList.find(QStringLiteral("Schalter")));
+        }
+        {
+            // An object name that another module carries keeps the module's name.
+            ActuatorDialog dlg(f.ctx, *single, {});
+            dlg.Init();
+            child<QLineEdit>(dlg, "objectName")->setText(QStringLiteral("Schaltaktor"));
+            dlg.accept();
+            QCOMPARE(single->DeviceList.at(0)->ObjP->ObjNam, QStringLiteral("Schaltaktor"));
+            QCOMPARE(single->Name, QStringLiteral("Stehlampe"));
+            QCOMPARE(f.prompter.texts().last(),
+                QStringLiteral("Der neue Modulname existiert schon und kann daher nicht "
+                               "verwendet werden."));
+        }
+        {
+            // The name field of a module with channels: a taken name is refused on leaving.
+            f.prompter.clear();
+            ActuatorDialog dlg(f.ctx, *other, {});
+            dlg.Init();
+            auto *moduleName = child<QLineEdit>(dlg, "moduleName");
+            QVERIFY(!moduleName->isHidden());
+            moduleName->setText(QStringLiteral("stehlampe"));
+            dlg.moduleNameLeft();
+            QCOMPARE(moduleName->text(), QStringLiteral("Schaltaktor"));
+            QCOMPARE(f.prompter.texts().size(), 1);
+            moduleName->setText(QStringLiteral("  Aktor Keller "));
+            dlg.accept();
+            QCOMPARE(other->Name, QStringLiteral("Aktor Keller"));
+            QCOMPARE(f.p.ModulList.find(QStringLiteral("Aktor Keller")), other);
+        }
+    }
+
+    void heatingPanel()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Thermostat"), QStringLiteral("HM-LC-Sw1-FM"), 6001,
+            { QStringLiteral("Heizung_Bad") }, QStringLiteral("Raumthermostat"));
+        f.module(QStringLiteral("Aktoren"), QStringLiteral("HM-LC-Sw4-DR"), 6004,
+            { QStringLiteral("Ventil_Bad"), QStringLiteral("Klima_Bad") },
+            QStringLiteral("Schalter"), QStringLiteral("DEF0000001"));
+        TPSObj *thermostat = mod->DeviceList.at(0)->ObjP;
+        thermostat->DevCode = 10010;
+        thermostat->ValCode = 10010;
+        mod->DeviceList.at(0)->ExtHdwInfo = QStringLiteral("Ventil_Bad;2;;x");
+
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        QVERIFY(dlg.heatingShown());
+        auto *heating = child<QComboBox>(dlg, "heatingActor");
+        QCOMPARE(heating->currentText(), QStringLiteral("Ventil_Bad"));
+        QVERIFY(heating->findText(QStringLiteral("Klima_Bad")) > 0);
+        QCOMPARE(heating->itemText(0), QString());
+        QCOMPARE(child<QSpinBox>(dlg, "heatingProfile")->value(), 2);
+        QCOMPARE(child<QSpinBox>(dlg, "coolingProfile")->value(), 0);
+        auto *cooling = child<QComboBox>(dlg, "coolingActor");
+        cooling->setCurrentIndex(cooling->findText(QStringLiteral("Klima_Bad")));
+        child<QSpinBox>(dlg, "coolingProfile")->setValue(4);
+        // The value column offers temperatures.
+        dlg.grid()->editCell(0, 0);
+        auto *values = qobject_cast<QComboBox *>(dlg.grid()->editor());
+        QVERIFY(values);
+        QCOMPARE(values->itemText(0), QStringLiteral("6,0"));
+        dlg.grid()->leaveEditor();
+        dlg.accept();
+        QCOMPARE(mod->DeviceList.at(0)->ExtHdwInfo, QStringLiteral("Ventil_Bad;2;Klima_Bad;4"));
+    }
+
+    void permissionsLockControls()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_1"), QStringLiteral("Licht_2") });
+        f.ctx.permissions = (1u << 1) | (1u << 7);
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        QVERIFY(!child<QLineEdit>(dlg, "address")->isEnabled());
+        QVERIFY(!child<QLineEdit>(dlg, "objectName")->isEnabled());
+        QVERIFY(!child<QPushButton>(dlg, "changeAddress")->isEnabled());
+        QVERIFY(child<QLineEdit>(dlg, "description")->isEnabled());
+        QVERIFY(!dlg.grid()->isEnabled());
+        QVERIFY(!child<QPushButton>(dlg, "deleteEntry")->isEnabled());
+        // A locked address field is not written back.
+        dlg.accept();
+        QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("ABC0000001:1"));
+    }
+
+    void entryOpensTheDialogOfTheType()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_1"), QStringLiteral("Licht_2") });
+        QString caption;
+        onModal<ActuatorDialog>([&](ActuatorDialog &d) {
+            caption = d.windowTitle();
+            QVERIFY(testsupport::screenshot(d, QStringLiteral("hm-actuator")));
+            d.findChild<QLineEdit *>(QStringLiteral("description"))->setText(QStringLiteral("x"));
+            d.accept();
+        });
+        QVERIFY(EditModuleDevices(f.ctx, *mod));
+        QCOMPARE(caption, QStringLiteral("Aktoren HomeMatic"));
+        QCOMPARE(mod->DeviceList.at(0)->ObjP->ObjDescr, QStringLiteral("x"));
+
+        onModal<ActuatorDialog>([](ActuatorDialog &d) { d.reject(); });
+        QVERIFY(!EditModuleDevices(f.ctx, *mod));
+
+        mod->ModTyp = QStringLiteral("unbekannt");
+        mod->ModID = 1;
+        QVERIFY(!EditModuleDevices(f.ctx, *mod));
+    }
+};
+
+QTEST_MAIN(TestActuatorDialog)
+#include "test_actuator_dialog.moc"
