@@ -1,7 +1,17 @@
 #include "hm_commands.h"
 
+#include "core/files/definition_files.h"
+#include "core/files/project_reader.h"
+#include "core/files/project_writer.h"
 #include "core/hardware/com_library.h"
+#include "core/hardware/hm_import.h"
+#include "core/model/kind_tables.h"
+#include "core/model/module_catalogue.h"
+#include "core/model/project.h"
+#include "core/model/prompter.h"
 #include "core/model/wait_ms.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -99,6 +109,75 @@ int HmListen(const QStringList &args)
     lib.StopXMLServer();
     if (unregistered < 0) {
         print(stderr, QStringLiteral("Fehler beim Abmelden: ") + lib.lastError());
+        return 1;
+    }
+    return 0;
+}
+
+int HmImport(const QStringList &args)
+{
+    QStringList plain = args;
+    HmImportOptions options;
+    options.importVirtual = plain.removeAll(QStringLiteral("--virtual")) > 0;
+    int port = 0;
+    if (plain.size() != 4 || !readNumber(plain[2], 1, 65535, port))
+        return 2;
+    const QString &in = plain[0], &host = plain[1], &out = plain[3];
+
+    // Messages go to the console; questions are answered No, so no display objects appear
+    // that nobody asked for.
+    ScriptedPrompter prompter(Prompter::Answer::No);
+    // Left to the end of the process: freeing a big project record by record costs only time.
+    Project &project = *new Project;
+    project.setPrompter(&prompter);
+    TEinstData &e = project.EinstData;
+    e.ProgramDir = QCoreApplication::applicationDirPath();
+    project.Kinds.build(e.HardwareFamilies, &prompter);
+    BuildKindLists(project);
+    const bool loaded = ReadProject(project, in);
+    for (const QString &t : prompter.texts())
+        print(stderr, t);
+    if (!loaded) {
+        print(stderr, QStringLiteral("Projekt %1 kann nicht gelesen werden").arg(in));
+        return 1;
+    }
+    prompter.clear();
+    ModuleCatalogue catalogue;
+    ReadCatalogueFiles(catalogue, e.ProgramDir, e.HardwareFamilies, prompter);
+    for (const QString &t : prompter.texts())
+        print(stderr, t);
+    prompter.clear();
+
+    ComLibrary com;
+    const HmImportResult result
+        = ImportDeviceList(project, catalogue, com, host, port, options, prompter);
+    if (!result.listRead) {
+        print(stderr,
+            QStringLiteral("Geräteliste von %1:%2 nicht lesbar: %3")
+                .arg(host)
+                .arg(port)
+                .arg(result.error));
+        return 1;
+    }
+    for (const HmImportResult::Device &d : result.devices) {
+        if (!catalogue.find(d.type))
+            print(stdout, QStringLiteral("Type not found: ") + d.type);
+        else if (d.moduleName.isEmpty())
+            print(stdout,
+                QStringLiteral("%1 %2 -> Fehler bei Objekterstellung").arg(d.address, d.type));
+        else
+            print(stdout,
+                QStringLiteral("%1 %2 -> %3 (%4 Kanäle)")
+                    .arg(d.address, d.type, d.moduleName)
+                    .arg(d.channels));
+    }
+    for (const QString &t : prompter.texts())
+        if (!t.startsWith(QStringLiteral("Type not found: ")))
+            print(stderr, t);
+    prompter.clear();
+    if (!WriteProject(project, out, WriteMode::Direct)) {
+        for (const QString &t : prompter.texts())
+            print(stderr, t);
         return 1;
     }
     return 0;

@@ -53,6 +53,7 @@ int usage()
                        "       domovia-cli compile DATEI\n"
                        "       domovia-cli sun PROJEKT.SPG [--from JJJJ-MM-TT] [--days N]\n"
                        "       domovia-cli hm-devices HOST PORT\n"
+                       "       domovia-cli hm-import PROJEKT.SPG HOST PORT AUS.SPG [--virtual]\n"
                        "       domovia-cli hm-listen HOST PORT OWNIP OWNPORT SEKUNDEN"));
     return 2;
 }
@@ -363,6 +364,10 @@ int main(int argc, char *argv[])
         return generate(args.mid(1));
     if (cmd == QLatin1String("hm-devices") && args.size() == 3)
         return HmDevices(args.mid(1));
+    if (cmd == QLatin1String("hm-import")) {
+        const int r = HmImport(args.mid(1));
+        return r == 2 ? usage() : r;
+    }
     if (cmd == QLatin1String("hm-listen") && args.size() == 6)
         return HmListen(args.mid(1));
     if (cmd == QLatin1String("compile") && args.size() == 2)
