@@ -2,6 +2,8 @@
 
 #include "core/model/project.h"
 
+#include <algorithm>
+
 namespace {
 
 bool startsWithBlank(const QString &text, qsizetype from)
@@ -192,6 +194,34 @@ RangeSection FindRangeSection(const QStringList &lines, const QString &low, cons
             section.statements << line.mid(2);
     }
     return section;
+}
+
+QList<RangeBounds> ListRangeSections(const QStringList &lines)
+{
+    const QString prefix
+        = QString(stmt::kLive) + stmt::kMenu + stmt::kSection + QStringLiteral("SA;VW:");
+    QList<RangeBounds> out;
+    for (const QString &line : lines) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QStringList parts = line.mid(3).split(QLatin1Char(';'));
+        RangeBounds b;
+        for (const QString &part : parts) {
+            if (part.startsWith(QLatin1String("VW:")))
+                b.low = part.mid(3);
+            else if (part.startsWith(QLatin1String("BW:")))
+                b.high = part.mid(3);
+        }
+        out << b;
+    }
+    auto number = [](const QString &bound) {
+        QString t = bound.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    };
+    std::stable_sort(out.begin(), out.end(),
+        [&](const RangeBounds &a, const RangeBounds &b) { return number(a.low) < number(b.low); });
+    return out;
 }
 
 QString FormatDuration(const QString &time, DurationUse use)

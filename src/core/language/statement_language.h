@@ -85,6 +85,17 @@ struct RangeSection
 /// normalised first).
 RangeSection FindRangeSection(const QStringList &lines, const QString &low, const QString &high);
 
+struct RangeBounds
+{
+    QString low;
+    QString high;
+    bool operator==(const RangeBounds &) const = default;
+};
+
+/// The bounds of every range section in a statement list, by lower bound ascending (equal
+/// lower bounds in list order).
+QList<RangeBounds> ListRangeSections(const QStringList &lines);
+
 enum class DurationUse { Wait, For };
 
 /// FormatDuration: a time "hh:mm:ss" as "n Sekunden", "n Minuten" or the time itself (bare

@@ -224,6 +224,7 @@ void ChannelDialog::Init(int mode)
     const bool hm = hasHomeMaticAddress();
     m_changeAddress->setVisible(hm && m_module.ModID != 6320);
     m_address->setEnabled(m_module.ModID != 6320);
+    m_address->setReadOnly(!hm);
 
     m_loading = true;
     m_channel->setRange(1, qMax(1, channelCount()));
@@ -485,25 +486,29 @@ bool ChannelDialog::editObject(TPSObj &obj, int page)
     return ok;
 }
 
-void ChannelDialog::changeAddress()
+bool AskAndChangeModuleAddress(DeviceDialogContext &context, TPSModul &module, QWidget *parent)
 {
-    const Prompter::Answer answer = m_ctx.prompter.question(
+    const Prompter::Answer answer = context.prompter.question(
         QStringLiteral("Die Funktion zur Adressänderung sollte nur benutzt werden, wenn ein Modul "
                        "ausgetauscht wurde. Eine fehlerhafte Adressänderung führt dazu, dass das "
                        "Modul nicht mehr funktioniert. Soll die Adresse jetzt geändert werden?"),
         Prompter::Buttons::YesNo);
     if (answer != Prompter::Answer::Yes)
+        return false;
+    EingabeTextAsker windowAsker(context.prompter, parent);
+    TextAsker &asker = context.asker ? *context.asker : windowAsker;
+    const std::optional<QString> entered
+        = asker.askText(QStringLiteral("Neue Adresse"), QStringLiteral("Adresse"), 10, module.AdrS);
+    if (!entered || entered->trimmed().isEmpty())
+        return false;
+    devrules::ChangeModuleAddress(module, entered->trimmed());
+    return true;
+}
+
+void ChannelDialog::changeAddress()
+{
+    if (!AskAndChangeModuleAddress(m_ctx, m_module, this))
         return;
-    EingabeTextAsker windowAsker(m_ctx.prompter, this);
-    TextAsker &asker = m_ctx.asker ? *m_ctx.asker : windowAsker;
-    const std::optional<QString> entered = asker.askText(
-        QStringLiteral("Neue Adresse"), QStringLiteral("Adresse"), 10, m_module.AdrS);
-    if (!entered)
-        return;
-    const QString address = entered->trimmed();
-    if (address.isEmpty())
-        return;
-    devrules::ChangeModuleAddress(m_module, address);
     const bool wasLoading = m_loading;
     m_loading = true;
     if (TDevice *dev = currentDevice())

@@ -30,6 +30,10 @@ constexpr quint32 RangeMacro = 1u << 5;
 constexpr quint32 TimeTable = 1u << 7;
 } // namespace permission
 
+/// "Adresse ä&ndern": asks, takes the new module address and moves every channel to it; false
+/// when the user said no or entered nothing.
+bool AskAndChangeModuleAddress(DeviceDialogContext &context, TPSModul &module, QWidget *parent);
+
 class ChannelDialog : public QDialog
 {
     Q_OBJECT

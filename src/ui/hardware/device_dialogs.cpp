@@ -4,6 +4,9 @@
 #include "core/model/records.h"
 #include "ui/hardware/actuator_dialog.h"
 #include "ui/hardware/device_dialog_kinds.h"
+#include "ui/hardware/key_sensor_dialog.h"
+#include "ui/hardware/measuring_dialog.h"
+#include "ui/hardware/module_hub_dialogs.h"
 
 bool OpenChannelDialog(DeviceDialogContext &context, TPSModul &module, devrules::HubTarget target,
     devrules::ChannelRange range)
@@ -16,9 +19,18 @@ bool OpenChannelDialog(DeviceDialogContext &context, TPSModul &module, devrules:
         dialog.Init();
         return dialog.exec() == QDialog::Accepted;
     }
-    case devrules::HubTarget::Sensor:
-    case devrules::HubTarget::Measuring:
-        break;
+    case devrules::HubTarget::Sensor: {
+        KeySensorDialog dialog(context, module, range,
+            fhz ? KeySensorDialog::Family::Fs20 : KeySensorDialog::Family::HomeMatic);
+        dialog.Init();
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case devrules::HubTarget::Measuring: {
+        MeasuringDialog dialog(context, module, range,
+            fhz ? MeasuringDialog::Family::Fhz : MeasuringDialog::Family::HomeMatic);
+        dialog.Init();
+        return dialog.exec() == QDialog::Accepted;
+    }
     }
     return false;
 }
@@ -65,9 +77,18 @@ bool EditModuleDevices(DeviceDialogContext &context, TPSModul &module)
     case DialogKind::FhzMeasuring:
     case DialogKind::HmMeasuring:
         return OpenChannelDialog(context, module, Measuring, {});
-    case DialogKind::Hub:
-    case DialogKind::IoModule:
-    case DialogKind::MultiIo:
+    case DialogKind::Hub: {
+        ModuleHubDialog dialog(context, module, type->EditPgm);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case DialogKind::IoModule: {
+        IoModuleDialog dialog(context, module, IoModuleDialog::Kind::SensorActuator);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case DialogKind::MultiIo: {
+        IoModuleDialog dialog(context, module, IoModuleDialog::Kind::MultiIo);
+        return dialog.exec() == QDialog::Accepted;
+    }
     case DialogKind::None:
         break;
     }

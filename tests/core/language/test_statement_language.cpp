@@ -238,6 +238,23 @@ private Q_SLOTS:
         QCOMPARE(ManualLineToStored(u"x:=1"_qs), u"-x:=1"_qs);
     }
 
+    void rangeSectionsListedByLowerBound()
+    {
+        QStringList lines = BuildRangeSection(QStringLiteral("Temp"), QStringLiteral("25"),
+            QStringLiteral("30,5"), { QStringLiteral("Heizung:=aus") });
+        lines << QStringLiteral("-\x1CLicht:=an");
+        lines << BuildRangeSection(QStringLiteral("Temp"), QStringLiteral("-5.5"),
+            QStringLiteral("3"), { QStringLiteral("Heizung:=an") });
+        lines << BuildRangeSection(QStringLiteral("Temp"), QStringLiteral("3"),
+            QStringLiteral("25"), { QStringLiteral("Heizung:=an") });
+        const QList<RangeBounds> ranges = ListRangeSections(lines);
+        QCOMPARE(ranges,
+            QList<RangeBounds>({ { QStringLiteral("-5,5"), QStringLiteral("3,0") },
+                { QStringLiteral("3,0"), QStringLiteral("25,0") },
+                { QStringLiteral("25,0"), QStringLiteral("30,5") } }));
+        QVERIFY(ListRangeSections({ QStringLiteral("-\x1CLicht:=an") }).isEmpty());
+    }
+
     void programSummary()
     {
         QCOMPARE(ProgramSummary({}), u"frei"_qs);

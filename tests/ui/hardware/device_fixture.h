@@ -10,6 +10,7 @@
 #include "core/model/state_strings.h"
 #include "core/model/text_asker.h"
 #include "test_support.h"
+#include "ui/editor/statement_dialogs.h"
 #include "ui/hardware/device_dialogs.h"
 
 #include <QApplication>
@@ -34,12 +35,47 @@ public:
     QStringList asked;
 };
 
+/// Statement dialogs that answer from a list and note each call.
+class ScriptedDialogs : public StatementDialogs
+{
+public:
+    QStringList answers;
+    QStringList calls;
+
+    QString objectAction(
+        const TPSObj &, const TPSObj &obj, const QString &, const QString &) override
+    {
+        return next(QStringLiteral("objectAction ") + obj.ObjNam);
+    }
+    QString wait(const QString &) override { return next(QStringLiteral("wait")); }
+    QString fileStatement(FileMode, const QString &) override
+    {
+        return next(QStringLiteral("file"));
+    }
+    QString selectMacro(
+        MacroSelectMode mode, const QString &oldLine, const QString &leaveOut) override
+    {
+        return next(QStringLiteral("macro ") + QString::number(int(mode)) + QLatin1Char('|')
+            + oldLine + QLatin1Char('|') + leaveOut);
+    }
+    QString eMail(const QString &) override { return next(QStringLiteral("mail")); }
+    QString editCondition(const QString &) override { return next(QStringLiteral("condition")); }
+
+private:
+    QString next(const QString &call)
+    {
+        calls << call;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+};
+
 struct DeviceFixture
 {
     Project p;
     ModuleCatalogue catalogue;
     ScriptedPrompter prompter;
     ScriptedAsker asker;
+    ScriptedDialogs dialogs;
     DeviceDialogContext ctx { p, catalogue, prompter };
 
     DeviceFixture()
@@ -49,6 +85,7 @@ struct DeviceFixture
         p.Kinds.build(kDefaultHardwareFamilies, nullptr);
         BuildKindLists(p);
         ctx.asker = &asker;
+        ctx.statementDialogs = &dialogs;
         type(QStringLiteral("HM-LC-Sw4-DR"), 6004, 6004, 6000);
         type(QStringLiteral("HM-LC-Sw1-FM"), 6001, 6001, 6000);
     }
