@@ -4,6 +4,7 @@
 // lives beside the ComLibrary and the shared event text (the interface window's); it keeps the
 // central-connected mark from a successful BuildConnectionToCent to the matching disconnect.
 
+#include <QList>
 #include <QString>
 
 class ComEventText;
@@ -32,7 +33,7 @@ public:
     void setBridgePort(int defaultPort, int port);
     int bridgePort(int defaultPort) const;
 
-    /// "xmlrpc://" own address ":" own port.
+    /// "xmlrpc://" own address ":" own port (the port the callback server listens on).
     QString callbackUrl() const;
 
     /// Starts the callback server and registers it with the central (interface "81"). 0 when
@@ -51,6 +52,9 @@ public:
     /// angegebenen Schnittstelle" as a warning and gives false.
     bool DisConnectFromCommonInterface(int port, Prompter &prompter);
 
+    /// Default ports (12000, 12001) of the bridges registered with and not yet unregistered.
+    QList<int> connectedBridgePorts() const { return m_bridges; }
+
     /// What callers show for a failed Build result.
     static QString buildErrorText(int result);
 
@@ -64,4 +68,5 @@ private:
     int m_fhz2000Port = kFhz2000Port;
     int m_fhz1xxxPort = kFhz1xxxPort;
     bool m_centConnected = false;
+    QList<int> m_bridges;
 };

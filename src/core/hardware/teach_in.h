@@ -34,10 +34,10 @@ QList<Event> ParseEvents(const QString &text);
 /// Key assignment of an FS20 push-button sensor, as stored in the module's ZInfo.
 enum class KeyAssignment { Auto = 0, Pair = 1, Single = 2 };
 
-/// What the wait loop does after one event, in this order: show message (information),
-/// change the wait text (and the status bar), set the key assignment, store the address in
-/// the current row, set IData, beep, move to the next row; then, when question is set, ask
-/// it (Yes/No) and hand the answer to the procedure's answer(), which decides again; end.
+/// What the wait loop does after one event, in this order: change the wait text (and the
+/// status bar), set the key assignment, store the address in the current row (or field), set
+/// IData, beep, show message (information), move to the next row; then, when question is set,
+/// ask it (Yes/No) and hand the answer to the procedure's answer(), which decides again; end.
 struct Decision
 {
     QString message;
@@ -124,8 +124,6 @@ public:
     {
     }
     static QString waitText(int modId);
-    /// Whether a module of this ModID is a sensor this procedure can teach.
-    static bool isTeachable(int modId);
     Decision feed(const Event &event);
 
 private:
