@@ -111,10 +111,9 @@ void ApplyHouseCode(TPSModul &module, const QString &storedAddress)
 {
     const QString houseCode = storedAddress.left(4);
     for (TDevice *dev : module.DeviceList) {
-        if (!dev)
-            continue;
-        const QString own = dev->AdrS.mid(4, 2);
-        dev->AdrS = houseCode + (own.size() == 2 ? own : storedAddress.mid(4, 2));
+        // A channel without an address of its own has nothing to keep; it stays unset.
+        if (dev && dev->AdrS.size() >= 6)
+            dev->AdrS = houseCode + dev->AdrS.mid(4, 2);
     }
 }
 

@@ -38,7 +38,8 @@ void ChangeModuleAddress(TPSModul &module, const QString &newAddress);
 bool ApplySerialPart(TPSModul &module, const QString &typedAddress);
 
 /// The module's FS20 house code taken from one channel's stored address (6 hex digits): every
-/// channel gets the first 4 digits of it followed by its own digits 5 and 6.
+/// channel that has an address gets the first 4 digits of it followed by its own digits 5 and
+/// 6; channels without one stay without.
 void ApplyHouseCode(TPSModul &module, const QString &storedAddress);
 
 /// The heating settings of a channel (its device's ExtHdwInfo).

@@ -1,13 +1,16 @@
 #include "ui/hardware/actuator_dialog.h"
 
+#include "core/hardware/radio_address.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
 #include "core/model/records.h"
 #include "core/model/state_strings.h"
 #include "ui/editor/heating_profiles_dialog.h"
 #include "ui/editor/time_grid.h"
+#include "ui/widgets/fs20_addr_inp_widget.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,7 +99,103 @@ ActuatorDialog::ActuatorDialog(
     body()->addWidget(m_grid, 1);
     body()->addLayout(buttons);
     body()->addWidget(m_heating);
+    if (family == Family::Fhz)
+        buildFhzPart();
     resize(560, 760);
+}
+
+bool ActuatorDialog::fhtAddress() const
+{
+    return m_module.ModID >= 2800 && m_module.ModID <= 2820;
+}
+
+void ActuatorDialog::buildFhzPart()
+{
+    m_fhzAddress = new TFs20AddrInp(m_ctx.prompter,
+        fhtAddress() ? TFs20AddrInp::Mode::FhtAddress : TFs20AddrInp::Mode::Fs20Address, this);
+    m_fhzAddress->setObjectName(QStringLiteral("fhzAddress"));
+    useAddressWidget(m_fhzAddress);
+
+    m_interface = new QComboBox(this);
+    m_interface->setObjectName(QStringLiteral("interface"));
+    for (const auto &e : m_ctx.project.FHZInterfList)
+        m_interface->addItem(e.rec->Name);
+    auto *label = new QLabel(QStringLiteral("&Interface"), this);
+    label->setBuddy(m_interface);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_interface, 1);
+    body()->insertLayout(0, row);
+
+    m_shutter = new QGroupBox(QStringLiteral("Laufzeiten"), this);
+    m_shutter->setObjectName(QStringLiteral("shutterTimes"));
+    m_shutterForm = new QFormLayout(m_shutter);
+    m_shutter->hide();
+    body()->addWidget(m_shutter);
+}
+
+QList<QSpinBox *> ActuatorDialog::shutterTimes() const
+{
+    QList<QSpinBox *> out;
+    if (m_totalTime)
+        out << m_totalTime;
+    return out + m_stateTimes;
+}
+
+void ActuatorDialog::loadShutter(const TPSObj &obj)
+{
+    while (m_shutterForm->rowCount() > 0)
+        m_shutterForm->removeRow(0);
+    m_totalTime = nullptr;
+    m_stateTimes.clear();
+    const bool shown = devrules::ShowsShutterTimes(obj);
+    m_shutter->setVisible(shown);
+    if (!shown)
+        return;
+    auto spin = [this](int seconds) {
+        auto *box = new QSpinBox(m_shutter);
+        box->setRange(1, 250);
+        box->setValue(seconds);
+        box->setSuffix(QStringLiteral(" s"));
+        return box;
+    };
+    const devrules::ShutterTimes times = devrules::ParseShutterTimes(obj.TypInfo);
+    m_totalTime = spin(times.total);
+    m_shutterForm->addRow(QStringLiteral("Gesamtlaufzeit von unten nach oben"), m_totalTime);
+    const QStringList states = StateNames(obj.TypInfo);
+    for (int i = 0; i < times.fromTop.size(); ++i) {
+        QSpinBox *box = spin(times.fromTop.at(i));
+        m_stateTimes << box;
+        m_shutterForm->addRow(QStringLiteral("Laufzeit von oben: ") + states.value(i + 1), box);
+    }
+    m_shutterForm->addRow(new QLabel(QStringLiteral("Alle Zeitangaben in Sekunden"), m_shutter));
+}
+
+bool ActuatorDialog::checkPart()
+{
+    if (!m_fhzAddress)
+        return true;
+    const QString shown = m_fhzAddress->addressText();
+    const AddressResult stored = fhtAddress() ? FhtToHex(shown) : Fs20ToHex(shown);
+    if (!stored.ok()) {
+        m_ctx.prompter.error(stored.error);
+        m_fhzAddress->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void ActuatorDialog::accept()
+{
+    if (m_interface && !checkPart())
+        return;
+    ChannelDialog::accept();
+    if (result() != QDialog::Accepted || !m_interface || m_interface->currentIndex() < 0)
+        return;
+    const QString chosen = m_interface->currentText();
+    for (TDevice *dev : m_module.DeviceList)
+        if (dev)
+            dev->HdwInterf = chosen;
 }
 
 quint16 ActuatorDialog::heatingCode() const
@@ -130,6 +229,13 @@ void ActuatorDialog::fillHeatingActors()
 
 void ActuatorDialog::loadPart(TPSObj &obj, TDevice &dev)
 {
+    if (m_fhzAddress) {
+        const AddressResult shown = fhtAddress() ? HexToFht(dev.AdrS) : HexToFs20(dev.AdrS);
+        m_fhzAddress->setAddressText(shown.ok() ? shown.text : QString());
+        const int at = m_interface->findText(dev.HdwInterf);
+        m_interface->setCurrentIndex(at >= 0 ? at : (m_interface->count() > 0 ? 0 : -1));
+        loadShutter(obj);
+    }
     m_grid->setRows(devrules::GridFromTimeTable(obj.timeTable()));
     updateDeleteButton();
     const bool heating = obj.DevCode == heatingCode();
@@ -156,6 +262,27 @@ void ActuatorDialog::loadPart(TPSObj &obj, TDevice &dev)
 
 void ActuatorDialog::savePart(TPSObj &obj, TDevice &dev)
 {
+    if (m_fhzAddress) {
+        const QString shown = m_fhzAddress->addressText();
+        const AddressResult stored = fhtAddress() ? FhtToHex(shown) : Fs20ToHex(shown);
+        if (stored.ok()) {
+            dev.AdrS = stored.text;
+            // The channels of an FS20 module share its house code.
+            if (!fhtAddress() && !stored.text.isEmpty())
+                devrules::ApplyHouseCode(m_module, stored.text);
+        }
+        if (m_interface->currentIndex() >= 0) {
+            dev.HdwInterf = m_interface->currentText();
+            m_module.HdwInterf = dev.HdwInterf;
+        }
+        if (m_totalTime) {
+            devrules::ShutterTimes times;
+            times.total = m_totalTime->value();
+            for (const QSpinBox *box : m_stateTimes)
+                times.fromTop << box->value();
+            obj.TypInfo = devrules::ApplyShutterTimes(obj.TypInfo, times);
+        }
+    }
     obj.timeTable() = devrules::TimeTableFromGrid(m_grid->rows());
     obj.SysVars = WithTimeTableSwitch(obj.SysVars);
     if (obj.DevCode == heatingCode())
@@ -165,6 +292,10 @@ void ActuatorDialog::savePart(TPSObj &obj, TDevice &dev)
 
 void ActuatorDialog::lockPart(quint32 bits)
 {
+    if (m_fhzAddress && (bits & permission::Address)) {
+        m_fhzAddress->setEnabled(false);
+        m_interface->setEnabled(false);
+    }
     if (bits & permission::TimeTable) {
         m_grid->setEnabled(false);
         m_deleteEntry->setEnabled(false);

@@ -7,8 +7,10 @@
 #include "ui/hardware/channel_dialog.h"
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QSpinBox;
+class TFs20AddrInp;
 class TimeGrid;
 
 class ActuatorDialog : public ChannelDialog
@@ -27,17 +29,28 @@ public:
     /// "&Alle löschen", asking first.
     void deleteAll();
     bool heatingShown() const;
+    /// FHZ: the address field, the interface list and the shutter running times.
+    TFs20AddrInp *addressField() const { return m_fhzAddress; }
+    QComboBox *interfaces() const { return m_interface; }
+    QList<QSpinBox *> shutterTimes() const;
+
+    void accept() override;
 
 protected:
     void loadPart(TPSObj &obj, TDevice &dev) override;
     void savePart(TPSObj &obj, TDevice &dev) override;
     void lockPart(quint32 bits) override;
+    bool checkPart() override;
+    bool hasHomeMaticAddress() const override { return m_family == Family::HomeMatic; }
 
 private:
     void cellStored(int row, int column, const QString &oldValue);
     void updateDeleteButton();
     void fillHeatingActors();
     quint16 heatingCode() const;
+    bool fhtAddress() const;
+    void buildFhzPart();
+    void loadShutter(const TPSObj &obj);
 
     Family m_family;
     TimeGrid *m_grid;
@@ -49,4 +62,11 @@ private:
     QComboBox *m_coolingActor;
     QSpinBox *m_coolingProfile;
     QPushButton *m_profiles;
+
+    TFs20AddrInp *m_fhzAddress = nullptr;
+    QComboBox *m_interface = nullptr;
+    QGroupBox *m_shutter = nullptr;
+    QFormLayout *m_shutterForm = nullptr;
+    QSpinBox *m_totalTime = nullptr;
+    QList<QSpinBox *> m_stateTimes;
 };

@@ -144,7 +144,7 @@ ChannelDialog::ChannelDialog(DeviceDialogContext &context, TPSModul &module,
     m_macroButton->setObjectName(QStringLiteral("macro"));
     connect(m_visuButton, &QPushButton::clicked, this, [this] {
         if (TPSObj *obj = currentObject())
-            editObject(*obj, 1);
+            editObject(*obj, 4);
     });
     connect(m_macroButton, &QPushButton::clicked, this, [this] {
         if (TPSObj *obj = currentObject())
@@ -168,6 +168,7 @@ ChannelDialog::ChannelDialog(DeviceDialogContext &context, TPSModul &module,
     channelRow->addWidget(m_channelOf);
     channelRow->addStretch(1);
     auto *addressRow = new QHBoxLayout;
+    m_addressRow = addressRow;
     addressRow->addWidget(m_address, 1);
     addressRow->addWidget(m_changeAddress);
     auto *form = new QFormLayout;
@@ -222,9 +223,13 @@ void ChannelDialog::Init(int mode)
     m_objectName->setReadOnly(mode == 1);
 
     const bool hm = hasHomeMaticAddress();
-    m_changeAddress->setVisible(hm && m_module.ModID != 6320);
-    m_address->setEnabled(m_module.ModID != 6320);
-    m_address->setReadOnly(!hm);
+    if (hm) {
+        m_changeAddress->setVisible(m_module.ModID != 6320);
+        m_address->setEnabled(m_module.ModID != 6320);
+    } else {
+        m_changeAddress->hide();
+        m_address->setReadOnly(true);
+    }
 
     m_loading = true;
     m_channel->setRange(1, qMax(1, channelCount()));
@@ -303,7 +308,7 @@ bool ChannelDialog::selectChannel(int number)
 {
     if (number < 1 || number > channelCount())
         return false;
-    if (!checkObjectName()) {
+    if (!checkObjectName() || !checkPart()) {
         const QSignalBlocker block(m_channel);
         m_channel->setValue(m_previous);
         return false;
@@ -449,6 +454,19 @@ void ChannelDialog::saveChannel()
     savePart(*obj, *dev);
 }
 
+void ChannelDialog::useAddressWidget(QWidget *field)
+{
+    m_address->hide();
+    m_changeAddress->hide();
+    m_addressRow->insertWidget(0, field, 1);
+    setTabOrder(m_location, field);
+}
+
+bool ChannelDialog::checkPart()
+{
+    return true;
+}
+
 void ChannelDialog::loadPart(TPSObj &, TDevice &)
 {
 }
@@ -540,7 +558,7 @@ bool ChannelDialog::eventFilter(QObject *watched, QEvent *event)
 
 void ChannelDialog::accept()
 {
-    if (!checkObjectName())
+    if (!checkObjectName() || !checkPart())
         return;
     saveChannel();
     if (m_moduleField) {

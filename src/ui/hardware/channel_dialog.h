@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,6 +76,8 @@ public:
 protected:
     virtual void loadPart(TPSObj &obj, TDevice &dev);
     virtual void savePart(TPSObj &obj, TDevice &dev);
+    /// Checks the subclass's fields before the channel is saved; false keeps the channel.
+    virtual bool checkPart();
     /// Locks the subclass's controls by the permission bits.
     virtual void lockPart(quint32 bits);
     /// Whether the address field and "Adresse ä&ndern" belong to this dialog (the HomeMatic
@@ -86,7 +89,10 @@ protected:
     /// Where the subclass puts its part, below the common fields.
     QVBoxLayout *body() const { return m_body; }
     void showStatus(const QString &text);
-    /// Opens the object dialog on obj at a page (1 general, 2 program) and takes its edit.
+    /// Puts field in place of the common address field (the FHZ dialogs' own notations).
+    void useAddressWidget(QWidget *field);
+    /// Opens the object dialog on obj at a page (1 general, 2 program, 4 visualisation) and
+    /// takes its edit.
     bool editObject(TPSObj &obj, int page);
     /// Renames obj (key, channel and every reference) to name as typed.
     void renameObject(TPSObj &obj, const QString &name);
@@ -115,6 +121,7 @@ protected:
     QLineEdit *m_description;
     QLineEdit *m_location;
     QLineEdit *m_address;
+    QHBoxLayout *m_addressRow;
     QPushButton *m_changeAddress;
     QPlainTextEdit *m_note;
     QPushButton *m_visuButton;

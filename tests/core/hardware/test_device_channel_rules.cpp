@@ -151,10 +151,10 @@ private Q_SLOTS:
         QCOMPARE(m.addresses(),
             QStringList(
                 { QStringLiteral("FFFF00"), QStringLiteral("FFFF01"), QStringLiteral("FFFF02") }));
-        // A channel without an address of its own takes the typed one's.
-        ModuleWithChannels empty({ QString() });
-        devrules::ApplyHouseCode(empty.module, QStringLiteral("A1B2C3"));
-        QCOMPARE(empty.addresses(), QStringList { QStringLiteral("A1B2C3") });
+        // A channel without an address of its own gets no half address.
+        ModuleWithChannels partly({ QStringLiteral("1B1B00"), QString() });
+        devrules::ApplyHouseCode(partly.module, QStringLiteral("A1B2C3"));
+        QCOMPARE(partly.addresses(), QStringList({ QStringLiteral("A1B200"), QString() }));
     }
 
     void heatingInfo()

@@ -7,6 +7,7 @@
 #include "ui/editor/time_grid.h"
 #include "ui/hardware/actuator_dialog.h"
 #include "ui/widgets/ext_inp_edt_widget.h"
+#include "ui/widgets/fs20_addr_inp_widget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -345,6 +346,77 @@ private Q_SLOTS:
         // A locked address field is not written back.
         dlg.accept();
         QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("ABC0000001:1"));
+    }
+
+    void fs20HouseCodeReachesEveryChannel()
+    {
+        DeviceFixture f;
+        f.type(QStringLiteral("FS20AS4"), 2004, 2001, 2000);
+        for (const char *name : { "FHZ_Keller", "FHZ_Dach" }) {
+            auto *i = f.p.FHZInterfList.append(
+                QString::fromLatin1(name), std::make_unique<THdwInterface>());
+            i->Name = QString::fromLatin1(name);
+        }
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("FS20AS4"), 2004,
+            { QStringLiteral("Licht_1"), QStringLiteral("Licht_2"), QStringLiteral("Licht_3") });
+        const QStringList before
+            = { QStringLiteral("1B1B00"), QStringLiteral("1B1B01"), QStringLiteral("1B1B02") };
+        for (int i = 0; i < 3; ++i)
+            mod->DeviceList.at(i)->AdrS = before.at(i);
+        mod->DeviceList.at(1)->HdwInterf = QStringLiteral("FHZ_Dach");
+
+        ActuatorDialog dlg(f.ctx, *mod, {}, ActuatorDialog::Family::Fhz);
+        dlg.Init();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Aktoren FHZ"));
+        TFs20AddrInp *address = dlg.addressField();
+        QCOMPARE(address->addressText(), QStringLiteral("1234 1234 - 1111"));
+        QCOMPARE(dlg.interfaces()->currentText(), QStringLiteral("FHZ_Keller"));
+        QVERIFY(dlg.selectChannel(2));
+        QCOMPARE(dlg.interfaces()->currentText(), QStringLiteral("FHZ_Dach"));
+
+        // An incomplete address keeps the channel and the stored addresses.
+        address->setAddressText(QStringLiteral("4444 44"));
+        QVERIFY(!dlg.selectChannel(1));
+        QCOMPARE(dlg.channel(), 2);
+        QCOMPARE(f.prompter.texts().size(), 1);
+        QCOMPARE(mod->DeviceList.at(1)->AdrS, QStringLiteral("1B1B01"));
+
+        // A new house code goes to every channel; each keeps its own device address.
+        address->setAddressText(QStringLiteral("4444 4444 - 1114"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("FFFF00"));
+        QCOMPARE(mod->DeviceList.at(1)->AdrS, QStringLiteral("FFFF03"));
+        QCOMPARE(mod->DeviceList.at(2)->AdrS, QStringLiteral("FFFF02"));
+        for (const TDevice *d : mod->DeviceList)
+            QCOMPARE(d->HdwInterf, QStringLiteral("FHZ_Dach"));
+        QCOMPARE(mod->HdwInterf, QStringLiteral("FHZ_Dach"));
+    }
+
+    void shutterRunningTimes()
+    {
+        DeviceFixture f;
+        f.type(QStringLiteral("FS20RSU"), 2201, 2201, 2000);
+        TPSModul *mod = f.module(QStringLiteral("Rollladen"), QStringLiteral("FS20RSU"), 2201,
+            { QStringLiteral("Rollo_Bad") });
+        TPSObj *shutter = mod->DeviceList.at(0)->ObjP;
+        shutter->DevCode = 1300;
+        shutter->TypInfo
+            = QStringLiteral("Rolllade;1Z:oben;1V:B30;2Z:halb;2V:B12;3Z:dreiviertel;4Z:unten");
+        mod->DeviceList.at(0)->AdrS = QStringLiteral("1B1B00");
+        ActuatorDialog dlg(f.ctx, *mod, {}, ActuatorDialog::Family::Fhz);
+        dlg.Init();
+        const QList<QSpinBox *> times = dlg.shutterTimes();
+        QCOMPARE(times.size(), 4);
+        QCOMPARE(times.at(0)->value(), 30);
+        QCOMPARE(times.at(1)->value(), 12);
+        QCOMPARE(times.at(2)->value(), 5);
+        QCOMPARE(times.at(3)->value(), 10);
+        times.at(3)->setValue(25);
+        dlg.accept();
+        QCOMPARE(shutter->TypInfo,
+            QStringLiteral("Rolllade;1Z:oben;1V:B30;2Z:halb;2V:B12;3Z:dreiviertel;3V:B5;4Z:unten;"
+                           "4V:B25"));
     }
 
     void entryOpensTheDialogOfTheType()
