@@ -128,7 +128,8 @@ int HmImport(const QStringList &args)
     // that nobody asked for.
     ScriptedPrompter prompter(Prompter::Answer::No);
     // Left to the end of the process: freeing a big project record by record costs only time.
-    Project &project = *new Project;
+    static Project *const kept = new Project;
+    Project &project = *kept;
     project.setPrompter(&prompter);
     TEinstData &e = project.EinstData;
     e.ProgramDir = QCoreApplication::applicationDirPath();
