@@ -1,5 +1,6 @@
 #include "ui/hardware/key_sensor_dialog.h"
 
+#include "core/hardware/radio_address.h"
 #include "core/language/macro_edit_list.h"
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
@@ -10,6 +11,7 @@
 #include "ui/editor/editor_context.h"
 #include "ui/editor/macro_select_dialog.h"
 #include "ui/editor/statement_dialogs.h"
+#include "ui/widgets/fs20_addr_inp_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,12 +21,41 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Column { Key, Macro, Address };
+
+/// The FS20 address cells are edited in the address field of FS20 digits.
+class Fs20AddressDelegate : public QStyledItemDelegate
+{
+public:
+    Fs20AddressDelegate(Prompter &prompter, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_prompter(prompter)
+    {
+    }
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return new TFs20AddrInp(m_prompter, TFs20AddrInp::Mode::Fs20Address, parent);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<TFs20AddrInp *>(editor)->setAddressText(index.data().toString());
+    }
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<TFs20AddrInp *>(editor)->addressText());
+    }
+
+private:
+    Prompter &m_prompter;
+};
 
 } // namespace
 
@@ -47,6 +78,8 @@ KeySensorDialog::KeySensorDialog(
     m_keys->setColumnWidth(Key, 110);
     m_keys->setColumnWidth(Macro, 160);
     m_keys->setMinimumHeight(200);
+    if (family == Family::Fs20)
+        m_keys->setItemDelegateForColumn(Address, new Fs20AddressDelegate(m_ctx.prompter, m_keys));
     connect(m_keys, &QTableWidget::cellClicked, this, &KeySensorDialog::cellClicked);
     connect(m_keys, &QTableWidget::cellChanged, this, &KeySensorDialog::cellChanged);
     connect(m_keys, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -107,12 +140,20 @@ KeySensorDialog::KeySensorDialog(
 
 QString KeySensorDialog::shownAddress(const TDevice &dev) const
 {
-    return dev.AdrS;
+    if (m_family == Family::HomeMatic)
+        return dev.AdrS;
+    const AddressResult shown = HexToFs20(dev.AdrS);
+    return shown.ok() ? shown.text : dev.AdrS;
 }
 
-QString KeySensorDialog::storedAddress(const QString &shown) const
+QString KeySensorDialog::storedAddress(const QString &shown, QString *error) const
 {
-    return shown.trimmed();
+    if (m_family == Family::HomeMatic)
+        return shown.trimmed();
+    const AddressResult stored = Fs20ToHex(shown);
+    if (!stored.ok() && error)
+        *error = stored.error;
+    return stored.text;
 }
 
 void KeySensorDialog::fillKeys()
@@ -219,7 +260,13 @@ void KeySensorDialog::setKeyAddress(int row, const QString &address)
     TDevice *dev = deviceAt(row + 1);
     if (!dev)
         return;
-    const QString stored = storedAddress(address);
+    QString error;
+    const QString stored = storedAddress(address, &error);
+    if (!error.isEmpty()) {
+        m_ctx.prompter.error(error);
+        refreshRow(row);
+        return;
+    }
     if (m_family == Family::HomeMatic && devrules::ApplySerialPart(m_module, stored)) {
         for (int r = 0; r < m_keys->rowCount(); ++r)
             refreshRow(r);

@@ -48,7 +48,8 @@ private:
     void cellClicked(int row, int column);
     void cellChanged(int row, int column);
     QString shownAddress(const TDevice &dev) const;
-    QString storedAddress(const QString &shown) const;
+    /// The stored form of a typed address; empty with error set when it cannot be read.
+    QString storedAddress(const QString &shown, QString *error) const;
     void storeAssignment();
 
     Family m_family;

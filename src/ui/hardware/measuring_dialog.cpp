@@ -1,6 +1,7 @@
 #include "ui/hardware/measuring_dialog.h"
 
 #include "core/files/input_rules.h"
+#include "core/hardware/radio_address.h"
 #include "core/language/statement_language.h"
 #include "core/model/project.h"
 #include "core/model/prompter.h"
@@ -9,7 +10,9 @@
 #include "ui/editor/macro_editor_dialog.h"
 #include "ui/editor/modal_statement_dialogs.h"
 #include "ui/widgets/float_inp_widget.h"
+#include "ui/widgets/fs20_addr_inp_widget.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -96,7 +99,73 @@ MeasuringDialog::MeasuringDialog(
     body()->addLayout(newRow);
     body()->addLayout(buttons);
     body()->addWidget(m_rainBox);
+    if (family == Family::Fhz)
+        buildFhzAddress();
     resize(540, 680);
+}
+
+void MeasuringDialog::buildFhzAddress()
+{
+    const int modId = int(m_module.ModID);
+    if (WeatherSensorType(modId) >= 0) {
+        m_weatherAddress = new QComboBox(this);
+        m_weatherAddress->setObjectName(QStringLiteral("sensorAddress"));
+        for (int n = 1; n <= 8; ++n)
+            m_weatherAddress->addItem(QString::number(n));
+        useAddressWidget(m_weatherAddress);
+    } else if (modId >= 2700 && modId <= 2749) {
+        m_hmsAddress = new TFs20AddrInp(m_ctx.prompter, TFs20AddrInp::Mode::HmsAddress, this);
+        m_hmsAddress->setObjectName(QStringLiteral("sensorAddress"));
+        useAddressWidget(m_hmsAddress);
+    } else {
+        m_sensorNumber = new QLineEdit(this);
+        m_sensorNumber->setObjectName(QStringLiteral("sensorAddress"));
+        m_sensorNumber->setValidator(new QIntValidator(0, 255, m_sensorNumber));
+        useAddressWidget(m_sensorNumber);
+    }
+}
+
+QWidget *MeasuringDialog::sensorAddressField() const
+{
+    if (m_weatherAddress)
+        return m_weatherAddress;
+    if (m_hmsAddress)
+        return m_hmsAddress;
+    return m_sensorNumber;
+}
+
+QString MeasuringDialog::fhzStoredAddress(QString *error) const
+{
+    AddressResult stored;
+    if (m_weatherAddress) {
+        stored = WeatherSensorAddress(int(m_module.ModID), m_weatherAddress->currentIndex() + 1);
+    } else if (m_hmsAddress) {
+        const QString digits = m_hmsAddress->addressText().trimmed();
+        bool ok = digits.isEmpty();
+        const int n = digits.toInt(&ok);
+        if (!digits.isEmpty() && (!ok || n > 65535))
+            stored.error = QStringLiteral("Ungültige Adresse: ") + digits;
+        else
+            stored.text = digits.isEmpty() ? QString() : QString::number(n);
+    } else if (m_sensorNumber) {
+        stored = SensorNumberToHex(m_sensorNumber->text().trimmed());
+    }
+    if (error)
+        *error = stored.error;
+    return stored.text;
+}
+
+bool MeasuringDialog::checkPart()
+{
+    if (!sensorAddressField())
+        return true;
+    QString error;
+    fhzStoredAddress(&error);
+    if (error.isEmpty())
+        return true;
+    m_ctx.prompter.error(error);
+    sensorAddressField()->setFocus();
+    return false;
 }
 
 QString MeasuringDialog::unitText() const
@@ -121,6 +190,14 @@ void MeasuringDialog::fillRanges(const TPSObj &obj)
 
 void MeasuringDialog::loadPart(TPSObj &obj, TDevice &dev)
 {
+    if (m_weatherAddress) {
+        m_weatherAddress->setCurrentIndex(qMax(0, WeatherSensorNumber(dev.AdrS) - 1));
+    } else if (m_hmsAddress) {
+        m_hmsAddress->setAddressText(dev.AdrS.trimmed());
+    } else if (m_sensorNumber) {
+        const AddressResult shown = HexToSensorNumber(dev.AdrS);
+        m_sensorNumber->setText(shown.ok() ? shown.text : QString());
+    }
     fillRanges(obj);
     const QString unit = devrules::UnitOfValueType(dev.ValueType);
     m_unit->setText(unit.isEmpty() ? QString() : QStringLiteral("Werte in ") + unit);
@@ -133,6 +210,15 @@ void MeasuringDialog::loadPart(TPSObj &obj, TDevice &dev)
 
 void MeasuringDialog::savePart(TPSObj &, TDevice &dev)
 {
+    if (sensorAddressField()) {
+        QString error;
+        const QString stored = fhzStoredAddress(&error);
+        // One radio sensor reports all its channels under one address.
+        if (error.isEmpty())
+            for (TDevice *channel : m_module.DeviceList)
+                if (channel)
+                    channel->AdrS = stored;
+    }
     if (m_rainBox->isHidden())
         return;
     bool ok = false;
@@ -147,6 +233,8 @@ void MeasuringDialog::savePart(TPSObj &, TDevice &dev)
 
 void MeasuringDialog::lockPart(quint32 bits)
 {
+    if (sensorAddressField() && (bits & permission::Address))
+        sensorAddressField()->setEnabled(false);
     if (bits & permission::Macros)
         for (QWidget *w :
             std::initializer_list<QWidget *> { m_ranges, m_low, m_high, m_new, m_edit, m_delete })

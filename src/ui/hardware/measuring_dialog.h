@@ -6,8 +6,10 @@
 
 #include "ui/hardware/channel_dialog.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class TFs20AddrInp;
 class QTableWidget;
 
 class MeasuringDialog : public ChannelDialog
@@ -29,16 +31,23 @@ public:
     /// "Bereich &löschen" on the selected row.
     void deleteRange();
 
+    /// FHZ: the sensor's address field (HMS number, weather sensor choice, sensor number).
+    QWidget *sensorAddressField() const;
+
 protected:
     void loadPart(TPSObj &obj, TDevice &dev) override;
     void savePart(TPSObj &obj, TDevice &dev) override;
     void lockPart(quint32 bits) override;
     bool hasHomeMaticAddress() const override { return m_family == Family::HomeMatic; }
+    bool checkPart() override;
 
 private:
     void fillRanges(const TPSObj &obj);
     bool readBound(const QString &text, QString &bound);
     bool openRange(TPSObj &obj, QString low, QString high);
+    void buildFhzAddress();
+    /// The stored address the FHZ field holds; empty with error set when it cannot be read.
+    QString fhzStoredAddress(QString *error) const;
 
     Family m_family;
     QTableWidget *m_ranges;
@@ -50,4 +59,7 @@ private:
     QLabel *m_unit;
     QWidget *m_rainBox;
     QLineEdit *m_rainMl;
+    TFs20AddrInp *m_hmsAddress = nullptr;
+    QComboBox *m_weatherAddress = nullptr;
+    QLineEdit *m_sensorNumber = nullptr;
 };

@@ -189,10 +189,23 @@ private Q_SLOTS:
             QStringLiteral("1B1B"));
         for (TDevice *d : mod->DeviceList)
             d->ValueType = QStringLiteral("PRESS");
+        mod->DeviceList.at(0)->AdrS = QStringLiteral("1B1B00");
+        mod->DeviceList.at(1)->AdrS = QStringLiteral("1B1B01");
         {
             KeySensorDialog dlg(f.ctx, *mod, {}, KeySensorDialog::Family::Fs20);
             dlg.Init();
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Sensoren FHZ"));
+            // Addresses in FS20 digits; a typed one is stored in hexadecimal, a short one refused.
+            QCOMPARE(column(dlg.keys(), 2),
+                QStringList(
+                    { QStringLiteral("1234 1234 - 1111"), QStringLiteral("1234 1234 - 1112") }));
+            child<QCheckBox>(dlg, "unlockAddresses")->setChecked(true);
+            dlg.keys()->item(1, 2)->setText(QStringLiteral("4444 4444 - 4444"));
+            QCOMPARE(mod->DeviceList.at(1)->AdrS, QStringLiteral("FFFFFF"));
+            dlg.keys()->item(0, 2)->setText(QStringLiteral("4444 44"));
+            QCOMPARE(f.prompter.texts().size(), 1);
+            QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("1B1B00"));
+            QCOMPARE(dlg.keys()->item(0, 2)->text(), QStringLiteral("1234 1234 - 1111"));
             auto *assignment = child<QComboBox>(dlg, "keyAssignment");
             QVERIFY(!assignment->parentWidget()->isHidden());
             QCOMPARE(assignment->currentText(), QStringLiteral("Auto (nach Empfang)"));
@@ -305,6 +318,43 @@ private Q_SLOTS:
         ml->setText(QStringLiteral("300"));
         dlg.accept();
         QCOMPARE(mod->DeviceList.at(1)->IData.value(0), 300);
+    }
+
+    void fhzSensorAddresses()
+    {
+        DeviceFixture f;
+        f.type(QStringLiteral("S300TH"), 2920, 2702, 2000);
+        f.type(QStringLiteral("HMS100TF"), 2700, 2701, 2000);
+        TPSModul *weather = f.module(QStringLiteral("Klima"), QStringLiteral("S300TH"), 2920,
+            { QStringLiteral("Temp_Garten"), QStringLiteral("Feuchte_Garten") },
+            QStringLiteral("Temperatur"));
+        for (TDevice *d : weather->DeviceList)
+            d->AdrS = QStringLiteral("WS13");
+        {
+            MeasuringDialog dlg(f.ctx, *weather, {}, MeasuringDialog::Family::Fhz);
+            dlg.Init();
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Sensoren FHZ"));
+            auto *choice = qobject_cast<QComboBox *>(dlg.sensorAddressField());
+            QVERIFY(choice);
+            QCOMPARE(choice->count(), 8);
+            QCOMPARE(choice->currentText(), QStringLiteral("3"));
+            choice->setCurrentIndex(6);
+            dlg.accept();
+            for (const TDevice *d : weather->DeviceList)
+                QCOMPARE(d->AdrS, QStringLiteral("WS17"));
+        }
+        TPSModul *hms = f.module(QStringLiteral("HMS"), QStringLiteral("HMS100TF"), 2700,
+            { QStringLiteral("Temp_Keller"), QStringLiteral("Feuchte_Keller") },
+            QStringLiteral("Temperatur"), QStringLiteral("x"));
+        MeasuringDialog dlg(f.ctx, *hms, {}, MeasuringDialog::Family::Fhz);
+        dlg.Init();
+        auto *number = qobject_cast<QLineEdit *>(dlg.sensorAddressField());
+        QVERIFY(number);
+        number->setText(QStringLiteral("4711"));
+        QVERIFY(dlg.selectChannel(2));
+        for (const TDevice *d : hms->DeviceList)
+            QCOMPARE(d->AdrS, QStringLiteral("4711"));
+        QCOMPARE(number->text().trimmed(), QStringLiteral("4711"));
     }
 
     void hubsOpenTheirRanges()
