@@ -236,11 +236,16 @@ private:
     bool addChannel(TPSModul &module, const QString &proposed, const QString &address)
     {
         const QString name = MakeUniqueChannelName(m_project, proposed);
-        TPSObj *obj = m_project.CreateObject(name, true, false);
+        // The next ordinal number is counted here: asking the project for it scans every
+        // object, once per channel of a list that may hold thousands.
+        if (m_nextOrdNo == 0)
+            m_nextOrdNo = m_project.NextOrdNo();
+        TPSObj *obj = m_project.CreateObject(name, false, false);
         if (!obj) {
             m_prompter.error(QStringLiteral("Fehler bei Objekterstellung"));
             return false;
         }
+        obj->OrdNo = m_nextOrdNo++;
         obj->ObjDescr = name;
         auto owned = std::make_unique<TDevice>();
         owned->ObjP = obj;
@@ -350,7 +355,10 @@ private:
             // The regulator channel repeats the thermostat; its settings stay with channel 1.
             if (dev.DevCode == 10010 && dev.AdrS.endsWith(u'2'))
                 return;
+            const qsizetype objects = m_project.ObjList.count();
             ApplySpecialCases(m_project, dev, ChannelFill::Import, m_prompter);
+            if (m_nextOrdNo > 0 && m_project.ObjList.count() != objects)
+                m_nextOrdNo = m_project.NextOrdNo(); // display objects took numbers
         }
     }
 
@@ -361,6 +369,7 @@ private:
     Prompter &m_prompter;
     DeviceRowCache m_cache;
     QHash<QString, TDevice *> m_byAddress; // the first channel of each address
+    qint32 m_nextOrdNo = 0; // 0 until the first channel asks
     QHash<QString, TPSModul *> m_modules; // modules by address
 };
 

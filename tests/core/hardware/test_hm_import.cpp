@@ -100,9 +100,16 @@ private Q_SLOTS:
         Project p;
         prepare(p, prompter);
         ComLibrary com;
+        prompter.queueAnswer(Prompter::Answer::Yes); // the rain display objects
         const HmImportResult r
             = ImportDeviceList(p, m_catalogue, com, kLocal, peer.port(), m_options, prompter);
         QVERIFY(r.listRead);
+        QVERIFY(p.ObjList.find(u"NEQ0000006_1_Regenmenge_LTag"_qs));
+        QSet<qint32> ordNos;
+        for (const auto &e : p.ObjList) {
+            QVERIFY2(e.rec->OrdNo > 0 && !ordNos.contains(e.rec->OrdNo), qPrintable(e.key));
+            ordNos.insert(e.rec->OrdNo);
+        }
         QCOMPARE(prompter.texts(),
             QStringList(
                 { u"Sollen die Anzeigeobjekte für Regenmengen automatisch erstellt werden?"_qs,
