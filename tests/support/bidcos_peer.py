@@ -19,6 +19,7 @@ Ends when its standard input closes (the test process is gone) or after --lifeti
 
 import argparse
 import os
+import re
 import socket
 import socketserver
 import sys
@@ -174,6 +175,12 @@ class Peer:
             return self.values[address][key]
 
     def setValue(self, address, key, value):
+        # Like an FHZ bridge: "ISTATE" sends a learning address to an FS20 device
+        # ("<interface>:<6 hex digits>"); the log tells the test what was sent.
+        if key == "ISTATE" and re.fullmatch(r"[A-Z0-9]+:[0-9A-F]{6}", address):
+            with self.lock:
+                self.log.append("ISTATE %s=%s" % (address, value))
+            return ""
         with self.lock:
             if address not in self.values:
                 raise xmlrpc.client.Fault(-2, "Unknown instance")

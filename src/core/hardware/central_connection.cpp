@@ -10,7 +10,7 @@ namespace {
 // Services answer a registration only after the callback server has settled.
 constexpr int kSettleMs = 500;
 
-QString centralHost(const TEinstData &s)
+QString centralHostOf(const TEinstData &s)
 {
     QString host = s.IPCentr.trimmed();
     if (host.isEmpty())
@@ -51,6 +51,11 @@ int CentralConnection::bridgePort(int defaultPort) const
     return defaultPort;
 }
 
+QString CentralConnection::centralHost() const
+{
+    return centralHostOf(m_settings);
+}
+
 QString CentralConnection::callbackUrl() const
 {
     // The port the server really listens on: own port 0 lets it choose one.
@@ -71,7 +76,7 @@ int CentralConnection::BuildConnectionToCent(Prompter &prompter)
         return kServerNotStarted;
     waitMs(kSettleMs, UserInput::HeldBack);
     if (m_library.InitInterface(callbackUrl(), ComLibrary::InterfaceIdForPort(kCentralPort),
-            centralHost(m_settings), m_centralPort)
+            centralHost(), m_centralPort)
         < 0) {
         prompter.error(QStringLiteral("Fehler bei Verbindungsaufbau mit Zentrale - Abbruch"));
         return kRegistrationFailed;
@@ -83,8 +88,7 @@ int CentralConnection::BuildConnectionToCent(Prompter &prompter)
 bool CentralConnection::DisConnectFromCent()
 {
     waitMs(kSettleMs, UserInput::HeldBack);
-    if (m_library.InitInterface(callbackUrl(), QString(), centralHost(m_settings), m_centralPort)
-        < 0)
+    if (m_library.InitInterface(callbackUrl(), QString(), centralHost(), m_centralPort) < 0)
         return false;
     m_centConnected = false;
     return true;
@@ -95,7 +99,7 @@ int CentralConnection::BuildConnectionToCommonInterface(const QString &interface
     if (startServer() < 1)
         return kServerNotStarted;
     waitMs(kSettleMs, UserInput::HeldBack);
-    const QString host = m_settings.ExecEInCent ? centralHost(m_settings) : ownHost(m_settings);
+    const QString host = m_settings.ExecEInCent ? centralHost() : ownHost(m_settings);
     if (m_library.InitInterface(callbackUrl(), interfaceId, host, bridgePort(port)) < 0)
         return kRegistrationFailed;
     if (!m_bridges.contains(port))
@@ -107,7 +111,7 @@ bool CentralConnection::DisConnectFromCommonInterface(int port, Prompter &prompt
 {
     waitMs(kSettleMs, UserInput::HeldBack);
     // The host the registration went to: only there does the unregistration reach it.
-    const QString host = m_settings.ExecEInCent ? centralHost(m_settings) : ownHost(m_settings);
+    const QString host = m_settings.ExecEInCent ? centralHost() : ownHost(m_settings);
     if (m_library.InitInterface(callbackUrl(), QString(), host, bridgePort(port)) < 0) {
         prompter.warning(
             QStringLiteral("Fehler bei Kommunikation mit der angegebenen Schnittstelle"));

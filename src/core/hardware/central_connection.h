@@ -33,6 +33,9 @@ public:
     void setBridgePort(int defaultPort, int port);
     int bridgePort(int defaultPort) const;
 
+    /// CENTIP, or EXECIP when it is empty, or "localhost".
+    QString centralHost() const;
+
     /// "xmlrpc://" own address ":" own port (the port the callback server listens on).
     QString callbackUrl() const;
 

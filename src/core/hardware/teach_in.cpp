@@ -212,7 +212,8 @@ Decision Fs20ReceiveAddress::feed(const Event &event)
 
     if (m_assignment == KeyAssignment::Auto) {
         const int command = event.value.trimmed().toInt();
-        m_assignment = command == 18 || command == 21 ? KeyAssignment::Single : KeyAssignment::Pair;
+        m_assignment
+            = command == 18 || command == 21 ? KeyAssignment::Single : KeyAssignment::Pairs;
         d.assignment = m_assignment;
     }
     const QString row = m_rows.at(m_current);

@@ -4,6 +4,8 @@
 // widget-free: the wait loop (ui/hardware/teach_in_wait.h) feeds them the events of the shared
 // event text one by one and carries out what they decide.
 
+#include "core/hardware/device_channel_rules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ struct Event
 QList<Event> ParseEvents(const QString &text);
 
 /// Key assignment of an FS20 push-button sensor, as stored in the module's ZInfo.
-enum class KeyAssignment { Auto = 0, Pair = 1, Single = 2 };
+using KeyAssignment = devrules::KeyAssignment;
 
 /// What the wait loop does after one event, in this order: change the wait text (and the
 /// status bar), set the key assignment, store the address in the current row (or field), set

@@ -174,7 +174,7 @@ private Q_SLOTS:
         const auto fs20 = [](const QString &hex, int command = 17) {
             return QStringLiteral("(10070,\"%1\",\"FS20\",%2);").arg(hex).arg(command);
         };
-        const int autoA = int(KeyAssignment::Auto), pair = int(KeyAssignment::Pair);
+        const int autoA = int(KeyAssignment::Auto), pair = int(KeyAssignment::Pairs);
 
         QTest::newRow("expected address") << QStringList { a } << 0 << pair << fs20("1B1B1B")
                                           << QList<bool>() << QStringList { "beep end" } << 0;
