@@ -44,7 +44,7 @@ public:
         m_text->setObjectName(QStringLiteral("WaitLbl"));
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);
-        m_text->setMinimumWidth(260);
+        m_text->setMinimumWidth(340);
         auto *cancel = new QPushButton(QStringLiteral("Abbruch"), m_window);
         cancel->setObjectName(QStringLiteral("AbbruchBtn"));
         QObject::connect(cancel, &QPushButton::clicked, m_window, [this] { m_cancelled = true; });

@@ -149,7 +149,7 @@ private Q_SLOTS:
         b.rows = { QStringLiteral("ABC0000002:2"), QString() };
         b.current = 1;
         // What the wait looked like, seen while it lasted.
-        bool seen = false, buttonsDisabled = false;
+        bool seen = false, buttonsDisabled = false, shot = false;
         QPoint position, expectedPosition;
         QString title, text, status;
         b.whileWaiting([&](int) {
@@ -161,10 +161,12 @@ private Q_SLOTS:
             text = b.waitText();
             buttonsDisabled = !b.ok->isEnabled() && !b.teach->isEnabled();
             status = b.status;
+            shot = testsupport::screenshot(*b.waitWindow(), QStringLiteral("teach_in_wait"));
             return false;
         });
         QCOMPARE(HmReceiveAddressTeachIn(b.context, b.rowAccess()), TeachInResult::Done);
         QVERIFY(seen);
+        QVERIFY(shot);
         QCOMPARE(title, QStringLiteral("Meldung"));
         QCOMPARE(position, expectedPosition);
         QCOMPARE(text,
