@@ -78,11 +78,14 @@ private Q_SLOTS:
         prepare(p, prompter);
 
         QVERIFY(p.CreateObject(QStringLiteral("Keller002"), true, false));
+        QVERIFY(p.CreateObject(QStringLiteral("Keller004"), true, false));
+        QVERIFY(p.CreateObject(QStringLiteral("Keller004002"), true, false));
         TPSModul *keller = AddModuleOfType(
             p, m_catalogue, QStringLiteral("HM-RC-4"), QStringLiteral("Keller"), prompter);
         QVERIFY(keller);
         QCOMPARE(::channelNames(*keller),
-            QStringList({ u"Keller001"_qs, u"Keller002002"_qs, u"Keller003"_qs, u"Keller004"_qs }));
+            QStringList(
+                { u"Keller001"_qs, u"Keller002002"_qs, u"Keller003"_qs, u"Keller004003"_qs }));
         for (const TDevice *d : keller->DeviceList) {
             QVERIFY(d->ObjP && d->ObjP->DeviceP == d);
             QCOMPARE(d->ObjP->ObjNam, d->DevNam);
