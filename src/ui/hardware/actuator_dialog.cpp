@@ -127,6 +127,16 @@ void ActuatorDialog::buildFhzPart()
     row->addWidget(m_interface, 1);
     body()->insertLayout(0, row);
 
+    if (!fhtAddress()) {
+        m_setAddress = addTeachInButton(QStringLiteral("Adresse einstellen"),
+            QStringLiteral("setAddress"), [this](TeachInContext &c) {
+                Fs20SetActuatorAddress(c,
+                    m_interface->currentIndex() >= 0 ? m_interface->currentText() : QString(),
+                    m_fhzAddress->addressText(), m_setAddress);
+            });
+        row->addWidget(m_setAddress);
+    }
+
     m_shutter = new QGroupBox(QStringLiteral("Laufzeiten"), this);
     m_shutter->setObjectName(QStringLiteral("shutterTimes"));
     m_shutterForm = new QFormLayout(m_shutter);
@@ -169,6 +179,12 @@ void ActuatorDialog::loadShutter(const TPSObj &obj)
         m_shutterForm->addRow(QStringLiteral("Laufzeit von oben: ") + states.value(i + 1), box);
     }
     m_shutterForm->addRow(new QLabel(QStringLiteral("Alle Zeitangaben in Sekunden"), m_shutter));
+}
+
+void ActuatorDialog::initialised()
+{
+    if (m_family == Family::Fhz && m_ctx.project.FHZInterfList.isEmpty())
+        m_ctx.prompter.information(noFhzInterfaceText());
 }
 
 bool ActuatorDialog::checkPart()
@@ -240,6 +256,8 @@ void ActuatorDialog::loadPart(TPSObj &obj, TDevice &dev)
     updateDeleteButton();
     const bool heating = obj.DevCode == heatingCode();
     m_heating->setVisible(heating);
+    if (m_setAddress)
+        m_setAddress->setVisible(!heating);
     if (heating) {
         fillHeatingActors();
         const devrules::HeatingInfo info = devrules::ParseHeatingInfo(dev.ExtHdwInfo);

@@ -51,6 +51,7 @@ private:
     bool fhtAddress() const;
     void buildFhzPart();
     void loadShutter(const TPSObj &obj);
+    void initialised() override;
 
     Family m_family;
     TimeGrid *m_grid;
@@ -69,4 +70,5 @@ private:
     QFormLayout *m_shutterForm = nullptr;
     QSpinBox *m_totalTime = nullptr;
     QList<QSpinBox *> m_stateTimes;
+    QPushButton *m_setAddress = nullptr;
 };

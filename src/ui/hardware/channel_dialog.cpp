@@ -13,6 +13,7 @@
 #include "ui/widgets/eingabe_dialog.h"
 #include "ui/widgets/ext_inp_edt_widget.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -198,7 +199,7 @@ ChannelDialog::ChannelDialog(DeviceDialogContext &context, TPSModul &module,
     layout->addLayout(form);
     layout->addLayout(objectButtons);
     layout->addLayout(m_body, 1);
-    AddOkCancel(this, layout);
+    m_ok = AddOkCancel(this, layout)->findChild<QPushButton *>(QStringLiteral("ok"));
     layout->addWidget(m_status);
 }
 
@@ -251,12 +252,15 @@ void ChannelDialog::Init(int mode)
         m_macroButton->setEnabled(false);
     }
     lockPart(bits);
+    for (QPushButton *b : m_teachButtons)
+        b->setEnabled(canTeachIn() && !(bits & permission::Address));
 
     m_previous = -1;
     if (channelCount() > 0) {
         loadChannel();
         m_previous = 1;
     }
+    initialised();
 }
 
 int ChannelDialog::channelCount() const
@@ -460,6 +464,47 @@ void ChannelDialog::useAddressWidget(QWidget *field)
     m_changeAddress->hide();
     m_addressRow->insertWidget(0, field, 1);
     setTabOrder(m_location, field);
+}
+
+void ChannelDialog::initialised()
+{
+}
+
+bool ChannelDialog::canTeachIn() const
+{
+    return m_ctx.com && m_ctx.events && m_ctx.connection;
+}
+
+QPushButton *ChannelDialog::addTeachInButton(
+    const QString &caption, const QString &name, std::function<void(TeachInContext &)> procedure)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    m_teachButtons << button;
+    connect(button, &QPushButton::clicked, this, [this, procedure] {
+        if (!canTeachIn())
+            return;
+        QList<QWidget *> locked { m_ok };
+        for (QPushButton *b : m_teachButtons)
+            locked << b;
+        TeachInContext context { m_ctx.project, *m_ctx.com, *m_ctx.events, *m_ctx.connection,
+            m_ctx.prompter, this, locked, [this](const QString &text) { showStatus(text); },
+            m_ctx.registry };
+        m_taught = true;
+        procedure(context);
+    });
+    return button;
+}
+
+void ChannelDialog::done(int result)
+{
+    if (m_taught && canTeachIn()) {
+        TeachInContext context { m_ctx.project, *m_ctx.com, *m_ctx.events, *m_ctx.connection,
+            m_ctx.prompter, this, {}, {}, m_ctx.registry };
+        EndTeachInConnections(context);
+        m_taught = false;
+    }
+    QDialog::done(result);
 }
 
 bool ChannelDialog::checkPart()

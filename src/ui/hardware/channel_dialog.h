@@ -7,6 +7,7 @@
 
 #include "core/hardware/device_channel_rules.h"
 #include "ui/hardware/device_dialogs.h"
+#include "ui/hardware/teach_in_wait.h"
 
 #include <QDialog>
 
@@ -72,8 +73,18 @@ public:
     void loadChannel();
 
     void accept() override;
+    void done(int result) override;
+
+    /// The teach-in buttons of the dialog; disabled without a library to listen to.
+    QList<QPushButton *> teachInButtons() const { return m_teachButtons; }
 
 protected:
+    /// Called at the end of Init.
+    virtual void initialised();
+    /// A teach-in button that runs procedure with the dialog's teach-in context.
+    QPushButton *addTeachInButton(const QString &caption, const QString &name,
+        std::function<void(TeachInContext &)> procedure);
+    bool canTeachIn() const;
     virtual void loadPart(TPSObj &obj, TDevice &dev);
     virtual void savePart(TPSObj &obj, TDevice &dev);
     /// Checks the subclass's fields before the channel is saved; false keeps the channel.
@@ -128,6 +139,9 @@ protected:
     QPushButton *m_macroButton;
     QVBoxLayout *m_body;
     QStatusBar *m_status;
+    QPushButton *m_ok = nullptr;
+    QList<QPushButton *> m_teachButtons;
+    bool m_taught = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

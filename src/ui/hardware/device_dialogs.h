@@ -5,10 +5,12 @@
 
 #include <QtGlobal>
 
+class CentralConnection;
 class ComEventText;
 class ComLibrary;
 class ModuleCatalogue;
 class Project;
+class ProgramRegistry;
 class ProjectDocument;
 class Prompter;
 class QWidget;
@@ -25,6 +27,10 @@ struct DeviceDialogContext
     QWidget *parent = nullptr;
     ComLibrary *com = nullptr;
     ComEventText *events = nullptr;
+    /// The connection teach-ins sign on with; without library, events and connection the
+    /// teach-in buttons are disabled.
+    CentralConnection *connection = nullptr;
+    const ProgramRegistry *registry = nullptr;
     /// Bits of the current security level that lock controls; 0 allows everything.
     quint32 permissions = 0;
     /// The macro editor's statement dialogs; the real ones when null.

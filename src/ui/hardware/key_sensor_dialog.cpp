@@ -130,7 +130,43 @@ KeySensorDialog::KeySensorDialog(
             [this](int index) { assignKeys(devrules::KeyAssignment(index)); });
     }
 
+    auto *teachRow = new QHBoxLayout;
+    if (family == Family::HomeMatic) {
+        m_receive = addTeachInButton(QStringLiteral("Adresse &empfangen"),
+            QStringLiteral("receiveAddress"),
+            [this](TeachInContext &c) { HmReceiveAddressTeachIn(c, teachInRows()); });
+        m_registerKey = addTeachInButton(QStringLiteral("&Taste registrieren"),
+            QStringLiteral("registerKey"), [this](TeachInContext &c) {
+                const int row = m_keys->currentRow() < 0 ? 0 : m_keys->currentRow();
+                if (const TDevice *dev = deviceAt(row + 1))
+                    HmRegisterKeyTeachIn(c, dev->AdrS);
+            });
+        m_registerModule = addTeachInButton(QStringLiteral("M&odul registrieren"),
+            QStringLiteral("registerModule"), [this](TeachInContext &c) {
+                QStringList addresses;
+                for (const TDevice *dev : m_module.DeviceList)
+                    if (dev)
+                        addresses << dev->AdrS;
+                HmRegisterModuleTeachIn(c, addresses);
+            });
+        teachRow->addWidget(m_receive);
+        teachRow->addWidget(m_registerKey);
+        teachRow->addWidget(m_registerModule);
+    } else {
+        m_receive = addTeachInButton(QStringLiteral("Adresse &empfangen"),
+            QStringLiteral("receiveAddress"), [this](TeachInContext &c) {
+                std::function<teachin::KeyAssignment()> shown;
+                if (m_assignmentBox && !m_assignmentBox->isHidden())
+                    shown = [this] { return teachin::KeyAssignment(m_assignment->currentIndex()); };
+                Fs20ReceiveAddressTeachIn(
+                    c, teachInRows(), shown, [this](teachin::KeyAssignment a) { assignKeys(a); });
+            });
+        teachRow->addWidget(m_receive);
+    }
+    teachRow->addStretch(1);
+
     body()->addWidget(m_keys, 1);
+    body()->addLayout(teachRow);
     body()->addLayout(macroButtons);
     body()->addLayout(addressRow);
     if (m_assignmentBox)
@@ -154,6 +190,31 @@ QString KeySensorDialog::storedAddress(const QString &shown, QString *error) con
     if (!stored.ok() && error)
         *error = stored.error;
     return stored.text;
+}
+
+TeachInRows KeySensorDialog::teachInRows()
+{
+    TeachInRows rows;
+    rows.count = [this] { return m_keys->rowCount(); };
+    rows.current = [this] { return m_keys->currentRow(); };
+    rows.setCurrent = [this](int row) { m_keys->setCurrentCell(row, Address); };
+    rows.address = [this](int row) {
+        const QTableWidgetItem *item = m_keys->item(row, Address);
+        return item ? item->text() : QString();
+    };
+    rows.setAddress = [this](int row, const QString &address) { setKeyAddress(row, address); };
+    return rows;
+}
+
+void KeySensorDialog::showTeachInButtons()
+{
+    if (!m_registerKey)
+        return;
+    // The display key module registers whole; its keys are not registered one by one.
+    const bool wholeModule = m_module.ModID == 6430;
+    const TDevice *dev = currentDevice();
+    m_registerModule->setVisible(wholeModule);
+    m_registerKey->setVisible(!wholeModule && dev && dev->BusTyp == 2001);
 }
 
 void KeySensorDialog::fillKeys()
@@ -209,6 +270,7 @@ void KeySensorDialog::loadPart(TPSObj &, TDevice &dev)
         refreshRow(row);
         m_keys->setCurrentCell(row, qMax(0, m_keys->currentColumn()));
     }
+    showTeachInButtons();
     if (m_assignmentBox) {
         // Only keys that report presses can be paired; the others count as automatic.
         const bool press = dev.ValueType == QLatin1String("PRESS");

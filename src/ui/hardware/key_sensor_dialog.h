@@ -44,6 +44,8 @@ protected:
 
 private:
     void fillKeys();
+    TeachInRows teachInRows();
+    void showTeachInButtons();
     void refreshRow(int row);
     void cellClicked(int row, int column);
     void cellChanged(int row, int column);
@@ -61,5 +63,8 @@ private:
     QPushButton *m_clearAddresses = nullptr;
     QWidget *m_assignmentBox = nullptr;
     QComboBox *m_assignment = nullptr;
+    QPushButton *m_receive = nullptr;
+    QPushButton *m_registerKey = nullptr;
+    QPushButton *m_registerModule = nullptr;
     bool m_filling = false;
 };

@@ -123,6 +123,37 @@ void MeasuringDialog::buildFhzAddress()
         m_sensorNumber->setValidator(new QIntValidator(0, 255, m_sensorNumber));
         useAddressWidget(m_sensorNumber);
     }
+    // The weather sensors' address is chosen, not received.
+    if (m_weatherAddress)
+        return;
+    QPushButton *receive = addTeachInButton(QStringLiteral("&Adresse empfangen"),
+        QStringLiteral("receiveAddress"), [this](TeachInContext &c) {
+            FhzSensorReceiveAddressTeachIn(
+                c, int(m_module.ModID),
+                [this] {
+                    if (m_hmsAddress)
+                        return m_hmsAddress->addressText().trimmed();
+                    const AddressResult stored
+                        = SensorNumberToHex(m_sensorNumber->text().trimmed());
+                    return stored.text;
+                },
+                [this](const QString &address) {
+                    if (m_hmsAddress) {
+                        m_hmsAddress->setAddressText(address);
+                    } else {
+                        const AddressResult shown = HexToSensorNumber(address);
+                        m_sensorNumber->setText(shown.ok() ? shown.text : address);
+                    }
+                },
+                [this](int value) {
+                    if (TDevice *dev = currentDevice())
+                        dev->IData = { value };
+                });
+        });
+    auto *row = new QHBoxLayout;
+    row->addWidget(receive);
+    row->addStretch(1);
+    body()->addLayout(row);
 }
 
 QWidget *MeasuringDialog::sensorAddressField() const
