@@ -32,6 +32,7 @@
 #include "ui/editor/time_grid.h"
 #include "ui/editor/type_definition_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
+#include "ui/hardware/module_selection_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
@@ -305,6 +306,19 @@ void shootCentralEditor(Gallery &gallery, TMainF &main)
     editor->hide();
 }
 
+// The module selection with the catalogue and the project's modules, the first of each chosen.
+void shootModuleSelection(Gallery &gallery, TMainF &main)
+{
+    main.showModuleSelection();
+    ModuleSelectionWindow *window = main.moduleSelection();
+    if (!window) {
+        gallery.fail(QStringLiteral("Die Modulauswahl lässt sich nicht öffnen"));
+        return;
+    }
+    gallery.shoot(*window, QStringLiteral("Modulauswahl"));
+    window->hide();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -415,6 +429,7 @@ int main(int argc, char *argv[])
     main.hide();
     shootEditors(gallery, main.project(), prompter);
     shootCentralEditor(gallery, main);
+    shootModuleSelection(gallery, main);
     shootObjectDefinitions(gallery, main.project(), prompter);
     shootObjectDialogs(gallery, main, prompter);
     shootTimeDialogs(gallery, main, prompter);

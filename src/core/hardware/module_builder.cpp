@@ -70,6 +70,9 @@ void createDisplayObjects(
         obj->ObjArt = QLatin1Char('N');
         obj->HdwKind = 0;
         obj->StartVal = startVal;
+        // As many decimals as the start value shows, as the project file states them.
+        const qsizetype dot = startVal.indexOf(u'.');
+        obj->Format = quint8(dot < 0 ? 0 : startVal.size() - dot - 1);
         obj->DevCode = devCode;
         obj->ExecTime = d.execTime;
         obj->AnwList

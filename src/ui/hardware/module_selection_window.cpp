@@ -232,13 +232,18 @@ ModuleSelectionWindow::ModuleSelectionWindow(ProjectDocument &doc, const ModuleC
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     // The description follows changes of the shown module (an edit, an undo).
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { moduleSelected(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { moduleSelected(); });
+    // A reset (a recorded edit, an undo) loses the current row: the same module stays chosen.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!selectModule(m_currentName) && m_sorted->rowCount() > 0)
+            m_modules->setCurrentIndex(m_sorted->index(0, 0));
+        moduleSelected();
+    });
 
     FillCatalogueList();
     if (m_sorted->rowCount() > 0)
         m_modules->setCurrentIndex(m_sorted->index(0, 0));
     moduleSelected();
-    resize(900, 560);
+    resize(1000, 560);
 }
 
 ModuleSelectionWindow::~ModuleSelectionWindow() = default;
@@ -290,6 +295,7 @@ void ModuleSelectionWindow::showPicture(QLabel *label, const QString &resName)
         }
     }
     label->setPixmap(picture);
+    label->setVisible(!picture.isNull());
 }
 
 void ModuleSelectionWindow::catalogueSelected()
@@ -325,8 +331,13 @@ bool ModuleSelectionWindow::selectModule(const QString &name)
 void ModuleSelectionWindow::moduleSelected()
 {
     const TPSModul *module = selectedModule();
+    if (module)
+        m_currentName = module->Name;
     m_moduleType->setText(module ? module->ModTyp : QString());
+    // The type is known by its identifier; modules of older files may carry only the type code.
     const TModuleRec *type = module ? m_catalogue.findByModID(module->ModID) : nullptr;
+    if (module && !type)
+        type = m_catalogue.find(module->ModTyp);
     m_moduleBez->setText(type ? type->ModulBez : QString());
     showPicture(m_modulePicture, type ? type->ResName : QString());
     QPalette palette = this->palette();

@@ -92,4 +92,5 @@ private:
     QPushButton *m_delete;
     QPushButton *m_deleteAll;
     QPushButton *m_resetAll;
+    QString m_currentName; // the module last shown, chosen again after a reset
 };

@@ -7,10 +7,13 @@
 #include "core/files/global_definitions.h"
 #include "core/files/settings_store.h"
 #include "core/hardware/com_library.h"
+#include "core/hardware/hm_import.h"
 #include "core/hardware/program_registry.h"
+#include "core/hardware/service_control.h"
 #include "core/language/macro_edit_list.h"
 #include "core/model/kind_tables.h"
 #include "core/model/product.h"
+#include "core/model/recorded_edit.h"
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/copy_objects_dialog.h"
 #include "ui/editor/designated_objects_dialog.h"
@@ -24,6 +27,8 @@
 #include "ui/editor/references_dialog.h"
 #include "ui/editor/sun_settings_dialog.h"
 #include "ui/editor/type_definition_dialog.h"
+#include "ui/hardware/device_dialogs.h"
+#include "ui/hardware/module_selection_window.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
@@ -130,6 +135,8 @@ TMainF::TMainF(Prompter *prompter, QWidget *parent)
 
 TMainF::~TMainF()
 {
+    // Its models read the project, which goes with this window's members before the children.
+    delete m_moduleSelection;
     if (m_dropMouse)
         qApp->removeEventFilter(this);
 }
@@ -214,6 +221,8 @@ void TMainF::buildActions()
         s->standardIcon(QStyle::SP_DialogSaveButton), &TMainF::saveProject);
     addToolButton("EinstellBtn", QStringLiteral("Programmierung und Einstellungen"),
         s->standardIcon(QStyle::SP_FileDialogDetailedView), &TMainF::showCentralEditor);
+    addToolButton("ModulAuswBtn", QStringLiteral("Modulauswahl"),
+        s->standardIcon(QStyle::SP_DriveNetIcon), &TMainF::showModuleSelection);
     m_toolBar->addSeparator();
     m_runBtn = addToolButton("RunTBtn", QStringLiteral("Ausführungscode erstellen"),
         s->standardIcon(QStyle::SP_MediaPlay), &TMainF::compile);
@@ -251,6 +260,8 @@ void TMainF::buildEditMenu()
     edit->addSeparator();
     addCommand(
         edit, "Einstellungen1", QStringLiteral("&Einstellungen..."), &TMainF::showCentralEditor);
+    addCommand(
+        edit, "Modulauswahl1", QStringLiteral("&Modulauswahl..."), &TMainF::showModuleSelection);
     addCommand(edit, "ObjektProgramm1", QStringLiteral("&Programm eines Objekts..."),
         &TMainF::editObjectProgram);
     addCommand(edit, "MakroZeiten1", QStringLiteral("Aus&führungszeiten von Makros..."),
@@ -300,25 +311,72 @@ void TMainF::showCentralEditor()
         actions.typeDefinition
             = [this] { EditTypeDefinitions(project(), project().prompter(), m_centralEditor); };
         actions.specialObjects = [this] { EditSpecialObjects(m_doc, m_centralEditor); };
+        actions.moduleSelection = [this] {
+            showModuleSelection();
+            // At the editor's place, as the editor's own button asks.
+            if (m_centralEditor)
+                m_moduleSelection->move(m_centralEditor->pos());
+        };
         m_centralEditor = new TEinstellF(m_doc, project().prompter(), actions, this);
         m_centralEditor->setWindowFlag(Qt::Window);
     }
+    placeBelow(m_centralEditor);
+}
+
+void TMainF::placeBelow(QWidget *window)
+{
     // Below the main window; the main window moves up first when both would not fit.
     const int bevel = (frameGeometry().width() - geometry().width()) / 2;
     QPoint at = TEinstellF::placementBelow(frameGeometry(), bevel);
     if (const QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        const int overflow = at.y() + m_centralEditor->frameGeometry().height() - area.bottom();
+        const int overflow = at.y() + window->frameGeometry().height() - area.bottom();
         if (overflow > 0 && y() > area.top()) {
             const int up = qMin(overflow, y() - area.top());
             move(x(), y() - up);
             at.ry() -= up;
         }
     }
-    m_centralEditor->move(at);
-    m_centralEditor->show();
-    m_centralEditor->raise();
-    m_centralEditor->activateWindow();
+    window->move(at);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainF::showModuleSelection()
+{
+    if (!m_moduleSelection) {
+        ModuleSelectionWindow::Actions actions;
+        // The device dialog works on the live project; OK makes it one undo step, anything
+        // else puts everything back.
+        actions.editModule = [this](TPSModul &module) {
+            RecordedEdit edit(m_doc);
+            DeviceDialogContext context { project(), m_catalogue, project().prompter() };
+            context.parent = m_moduleSelection;
+            context.com = &com();
+            context.events = &comEvents();
+            context.document = &m_doc;
+            if (!EditModuleDevices(context, module))
+                return false;
+            project().RekeyLists();
+            edit.commit(QStringLiteral("Modul bearbeiten"));
+            return true;
+        };
+        actions.importModules = [this](bool importVirtual) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            RecordedEdit edit(m_doc);
+            ServiceControl service(project().EinstData.ServiceUnit);
+            HmImportOptions options;
+            options.importVirtual = importVirtual;
+            ImportModules(project(), m_catalogue, com(), service, options, project().prompter());
+            edit.commit(QStringLiteral("Module importieren"));
+            QGuiApplication::restoreOverrideCursor();
+        };
+        m_moduleSelection
+            = new ModuleSelectionWindow(m_doc, m_catalogue, project().prompter(), actions, this);
+        m_moduleSelection->setWindowFlag(Qt::Window);
+    }
+    placeBelow(m_moduleSelection);
 }
 
 void TMainF::closeCentralEditor()
@@ -474,6 +532,13 @@ ComLibrary &TMainF::com()
     if (!m_com)
         m_com = new ComLibrary(this);
     return *m_com;
+}
+
+ComEventText &TMainF::comEvents()
+{
+    if (!m_comEvents)
+        m_comEvents = new ComEventText(com(), this);
+    return *m_comEvents;
 }
 
 void TMainF::checkEngine()

@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 
+class ComEventText;
 class ComLibrary;
 class MessageDisplayDialog;
+class ModuleSelectionWindow;
 class ProgramRegistry;
 class ProjectFileChooser;
 class Prompter;
@@ -46,6 +48,8 @@ public:
     ProjectDocument &document() { return m_doc; }
     /// Shows the central editor below the main window (made on first use).
     void showCentralEditor();
+    void showModuleSelection();
+    ModuleSelectionWindow *moduleSelection() const { return m_moduleSelection; }
     /// The central editor, null until it was first shown.
     TEinstellF *centralEditor() const { return m_centralEditor; }
     ErrorLog &errorLog() { return m_log; }
@@ -94,6 +98,8 @@ protected:
 private:
     void buildActions();
     void buildEditMenu();
+    /// Shows window below this one, moving this one up when both would not fit.
+    void placeBelow(QWidget *window);
     QAction *addCommand(
         QMenu *menu, const char *name, const QString &caption, void (TMainF::*slot)());
     QAction *addToolButton(
@@ -130,6 +136,8 @@ private:
     bool saveToCurrentFile();
     void endCompanionPrograms();
     ComLibrary &com();
+    /// The events the library delivers, shared by every teach-in.
+    ComEventText &comEvents();
 
     FileProjectStorage m_storage;
     ProjectDocument m_doc;
@@ -144,6 +152,7 @@ private:
     std::unique_ptr<ProgramRegistry> m_ownRegistry;
     ProgramRegistry *m_registry = nullptr;
     ComLibrary *m_com = nullptr;
+    ComEventText *m_comEvents = nullptr;
     std::function<bool(const QString &)> m_passwordDialog;
     std::function<void(Project &)> m_securityStep;
 
@@ -154,6 +163,7 @@ private:
     QMenu *m_runMenu = nullptr;
     QAction *m_saveBtn = nullptr;
     TEinstellF *m_centralEditor = nullptr;
+    ModuleSelectionWindow *m_moduleSelection = nullptr;
     QAction *m_runBtn = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_statusPanel = nullptr;

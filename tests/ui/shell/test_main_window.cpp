@@ -25,6 +25,7 @@
 #include "ui/editor/references_dialog.h"
 #include "ui/editor/sun_settings_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
+#include "ui/hardware/module_selection_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/msg_list_window.h"
 #include "ui/shell/project_file_dialog.h"
@@ -879,6 +880,57 @@ private Q_SLOTS:
         QCOMPARE(stored.SunData.Latitude, 47.25);
         QCOMPARE(stored.SunData.PostalCode, QStringLiteral("Benutzerdefiniert"));
         QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // The module selection from the menu and from the central editor, below the main window;
+    // a module added there is one undo step, and a device dialog left with Abbrechen changes
+    // nothing.
+    void moduleSelectionFromMenuAndEditor()
+    {
+        seedSettings();
+        ScriptedPrompter prompter(Prompter::Answer::Yes);
+        auto w = makeWindow(prompter);
+        QVERIFY(w->startUp({ writeHouse() }));
+        w->show();
+        action(*w, "Modulauswahl1")->trigger();
+        ModuleSelectionWindow *modules = w->moduleSelection();
+        QVERIFY(modules && modules->isVisible());
+        QVERIFY(modules->y() >= w->frameGeometry().bottom());
+        modules->hide();
+        action(*w, "Einstellungen1")->trigger();
+        auto *button
+            = w->centralEditor()->findChild<QPushButton *>(QStringLiteral("moduleSelection"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(modules->isVisible());
+
+        auto *catalogue = modules->findChild<QListWidget *>(QStringLiteral("catalogueList"));
+        QVERIFY(catalogue && catalogue->count() > 0);
+        const qsizetype before = w->project().ModulList.count();
+        whenUp<TEingabeF>([](TEingabeF *input) {
+            QCOMPARE(input->InpBez, QStringLiteral("Bezeichnung für das Modul"));
+            input->field()->selectAll();
+            input->field()->insert(QStringLiteral("Kellerlicht"));
+            QTest::keyClick(input->field(), Qt::Key_Return);
+        });
+        catalogue->setCurrentRow(0);
+        QTest::mouseClick(
+            modules->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
+        QCOMPARE(w->project().ModulList.count(), before + 1);
+        QCOMPARE(w->document().undoStack().undoText(), QStringLiteral("Modul hinzufügen"));
+
+        QVERIFY(modules->selectModule(QStringLiteral("Kellerlicht")));
+        const QString dump = DumpProject(w->project());
+        bool opened = false;
+        whenUp<QDialog>([&opened](QDialog *d) {
+            opened = true;
+            d->reject();
+        });
+        QTest::mouseClick(
+            modules->findChild<QPushButton *>(QStringLiteral("editButton")), Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(DumpProject(w->project()), dump);
+        QCOMPARE(w->document().undoStack().undoText(), QStringLiteral("Modul hinzufügen"));
     }
 
     void centralEditorBuildsAHouse()
