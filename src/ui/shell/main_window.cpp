@@ -6,6 +6,7 @@
 #include "core/files/definition_files.h"
 #include "core/files/global_definitions.h"
 #include "core/files/settings_store.h"
+#include "core/hardware/central_connection.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/hm_import.h"
 #include "core/hardware/program_registry.h"
@@ -355,6 +356,8 @@ void TMainF::showModuleSelection()
             context.parent = m_moduleSelection;
             context.com = &com();
             context.events = &comEvents();
+            context.connection = &centralConnection();
+            context.registry = m_registry;
             context.document = &m_doc;
             if (!EditModuleDevices(context, module))
                 return false;
@@ -532,6 +535,14 @@ ComLibrary &TMainF::com()
     if (!m_com)
         m_com = new ComLibrary(this);
     return *m_com;
+}
+
+CentralConnection &TMainF::centralConnection()
+{
+    if (!m_central)
+        m_central = std::make_unique<CentralConnection>(
+            com(), comEvents(), project().EinstData);
+    return *m_central;
 }
 
 ComEventText &TMainF::comEvents()

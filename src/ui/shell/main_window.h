@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class CentralConnection;
 class ComEventText;
 class ComLibrary;
 class MessageDisplayDialog;
@@ -138,6 +139,8 @@ private:
     ComLibrary &com();
     /// The events the library delivers, shared by every teach-in.
     ComEventText &comEvents();
+    /// Where teach-ins sign on with the central and the bridges.
+    CentralConnection &centralConnection();
 
     FileProjectStorage m_storage;
     ProjectDocument m_doc;
@@ -153,6 +156,7 @@ private:
     ProgramRegistry *m_registry = nullptr;
     ComLibrary *m_com = nullptr;
     ComEventText *m_comEvents = nullptr;
+    std::unique_ptr<CentralConnection> m_central;
     std::function<bool(const QString &)> m_passwordDialog;
     std::function<void(Project &)> m_securityStep;
 
