@@ -540,8 +540,7 @@ ComLibrary &TMainF::com()
 CentralConnection &TMainF::centralConnection()
 {
     if (!m_central)
-        m_central = std::make_unique<CentralConnection>(
-            com(), comEvents(), project().EinstData);
+        m_central = std::make_unique<CentralConnection>(com(), comEvents(), project().EinstData);
     return *m_central;
 }
 

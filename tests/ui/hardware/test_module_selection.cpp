@@ -225,8 +225,7 @@ private Q_SLOTS:
             QStringList({ QStringLiteral("Kein Name eingegeben"),
                 QStringLiteral("Dieser Eintrag existiert schon") }));
         QCOMPARE(proposals,
-            QStringList({ fs20->ModulName, fs20->ModulName + u'1', QString(),
-                fs20->ModulName }));
+            QStringList({ fs20->ModulName, fs20->ModulName + u'1', QString(), fs20->ModulName }));
         QCOMPARE(doc.project().ModulList.count(), 1);
 
         // HomeMatic types by hand: asked once per program run, "Nein" ends.
