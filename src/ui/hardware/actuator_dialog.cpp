@@ -7,6 +7,7 @@
 #include "core/model/state_strings.h"
 #include "ui/editor/heating_profiles_dialog.h"
 #include "ui/editor/time_grid.h"
+#include "ui/widgets/clock_inp_e_widget.h"
 #include "ui/widgets/fs20_addr_inp_widget.h"
 
 #include <QComboBox>
@@ -51,6 +52,9 @@ ActuatorDialog::ActuatorDialog(
     m_grid->setMinimumHeight(220);
     connect(m_grid, &TimeGrid::cellStored, this, &ActuatorDialog::cellStored);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &ActuatorDialog::updateDeleteButton);
+    // The grid opens its editors on these signals first; a time editor reports corrections.
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &ActuatorDialog::watchTimeEditor);
+    connect(m_grid, &QTableWidget::cellClicked, this, &ActuatorDialog::watchTimeEditor);
 
     m_deleteEntry = new QPushButton(QStringLiteral("Eintrag &löschen"), this);
     m_deleteEntry->setObjectName(QStringLiteral("deleteEntry"));
@@ -334,6 +338,22 @@ void ActuatorDialog::cellStored(int row, int column, const QString &oldValue)
         m_grid->setCell(row, Duration, QString());
     }
     updateDeleteButton();
+}
+
+void ActuatorDialog::watchTimeEditor()
+{
+    if (auto *time = qobject_cast<TClockInpE *>(m_grid->editor()))
+        connect(time, &TClockInpE::timeCorrected, this, &ActuatorDialog::timeCorrected,
+            Qt::UniqueConnection);
+}
+
+void ActuatorDialog::timeCorrected(int, int value)
+{
+    if (value == 1)
+        showStatus(QStringLiteral(
+            "Diese Eingabe entspricht keiner gültigen Zeit und wurde automatisch verändert"));
+    else
+        showStatus(QString());
 }
 
 void ActuatorDialog::updateDeleteButton()

@@ -46,6 +46,8 @@ protected:
 private:
     void cellStored(int row, int column, const QString &oldValue);
     void updateDeleteButton();
+    void watchTimeEditor();
+    void timeCorrected(int inpID, int value);
     void fillHeatingActors();
     quint16 heatingCode() const;
     bool fhtAddress() const;

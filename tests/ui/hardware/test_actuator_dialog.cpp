@@ -176,6 +176,17 @@ private Q_SLOTS:
                 QStringLiteral("Ausschalten für eine bestimmte Dauer wird nicht unterstützt") });
         QVERIFY(grid->cell(2, 3).isEmpty());
 
+        // A time the field had to correct is told in the status bar.
+        grid->editCell(3, 2);
+        auto *time = qobject_cast<QLineEdit *>(grid->editor());
+        QVERIFY(time);
+        time->setText(QStringLiteral("25:00:00"));
+        QCOMPARE(dlg.statusText(),
+            QStringLiteral(
+                "Diese Eingabe entspricht keiner gültigen Zeit und wurde automatisch verändert"));
+        grid->leaveEditor();
+        grid->setCell(3, 2, QString());
+
         dlg.accept();
         QCOMPARE(*lamp->TimeTabList,
             QStringList({ QStringLiteral("an;täglich;06:30:00;"),
@@ -417,6 +428,49 @@ private Q_SLOTS:
         QCOMPARE(shutter->TypInfo,
             QStringLiteral("Rolllade;1Z:oben;1V:B30;2Z:halb;2V:B12;3Z:dreiviertel;3V:B5;4Z:unten;"
                            "4V:B25"));
+    }
+
+    void addressFieldWarnsAndTheLedDisplayLocksIt()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_1"), QStringLiteral("Licht_2") });
+        {
+            ActuatorDialog dlg(f.ctx, *mod, {});
+            dlg.Init();
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            auto *address = child<QLineEdit>(dlg, "address");
+            address->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.prompter.texts().size(), 1);
+            QVERIFY(f.prompter.texts().first().startsWith(
+                QStringLiteral("Achtung! Die Adresse darf nur in Ausnahmefälle manuell geändert "
+                               "werden!")));
+            // Once per channel, not on every return to the field.
+            child<QLineEdit>(dlg, "location")->setFocus(Qt::TabFocusReason);
+            address->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.prompter.texts().size(), 1);
+            address->setText(QStringLiteral("XYZ0000009:1"));
+            dlg.accept();
+            QCOMPARE(mod->DeviceList.at(0)->AdrS, QStringLiteral("XYZ0000009:1"));
+        }
+        QStringList names;
+        for (int i = 1; i <= 17; ++i)
+            names << QStringLiteral("LED_%1").arg(i);
+        f.type(QStringLiteral("HM-OU-LED16"), 6320, 6301, 6000);
+        TPSModul *led = f.module(QStringLiteral("LED"), QStringLiteral("HM-OU-LED16"), 6320, names,
+            QStringLiteral("Licht"), QStringLiteral("LED0000001"));
+        led->DeviceList.at(16)->AdrS = QStringLiteral("LED0000001:1");
+        ActuatorDialog dlg(f.ctx, *led, { 16, 31 });
+        dlg.Init();
+        QCOMPARE(dlg.channelCount(), 1);
+        QVERIFY(!child<QLineEdit>(dlg, "address")->isEnabled());
+        QVERIFY(child<QPushButton>(dlg, "changeAddress")->isHidden());
+        QCOMPARE(child<QLineEdit>(dlg, "address")->text(), QStringLiteral("@LED0000001:1"));
+        dlg.accept();
+        QCOMPARE(led->DeviceList.at(16)->AdrS, QStringLiteral("LED0000001:1"));
     }
 
     void entryOpensTheDialogOfTheType()
