@@ -4,6 +4,7 @@
 // the user's.
 
 #include "app/domovia_application.h"
+#include "core/hardware/module_builder.h"
 #include "core/language/macro_edit_list.h"
 #include "core/language/statement_builders.h"
 #include "core/language/statement_language.h"
@@ -32,6 +33,7 @@
 #include "ui/editor/time_grid.h"
 #include "ui/editor/type_definition_dialog.h"
 #include "ui/editor/wait_statement_dialog.h"
+#include "ui/hardware/device_dialogs.h"
 #include "ui/hardware/module_selection_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_display_dialog.h"
@@ -319,6 +321,48 @@ void shootModuleSelection(Gallery &gallery, TMainF &main)
     window->hide();
 }
 
+// One device dialog of every kind, on a module of the project or, where the project has none
+// of that type, on one added to the gallery's copy.
+void shootDeviceDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
+{
+    Project &project = main.project();
+    const ModuleCatalogue &catalogue = main.catalogue();
+    const QStringList types = { QStringLiteral("HM-LC-Sw4-DR"), QStringLiteral("HM-CC-TC"),
+        QStringLiteral("FS20AS4"), QStringLiteral("FS20RSU"), QStringLiteral("FS20S4"),
+        QStringLiteral("KS300-2"), QStringLiteral("HMS100TF"), QStringLiteral("HM-RC-4"),
+        QStringLiteral("HM-WDS10-TH-O"), QStringLiteral("HM-OU-LED16"),
+        QStringLiteral("HM-Sec-MDIR"), QStringLiteral("HM-Sec-SFA-SM"),
+        QStringLiteral("HM-WDS100-C6-O"), QStringLiteral("HMW-LC-Sw2-DR"),
+        QStringLiteral("HMW-IO-4-FM"), QStringLiteral("HMW-IO-12-Sw14-DR") };
+    for (const QString &typ : types) {
+        TPSModul *module = nullptr;
+        for (const auto &e : project.ModulList)
+            if (e.rec->ModTyp == typ) {
+                module = e.rec.get();
+                break;
+            }
+        const TModuleRec *type = catalogue.find(typ);
+        if (!module && type) {
+            QString error;
+            const QString name = ProposeModuleName(project, *type, &error);
+            module = AddModuleOfType(project, catalogue, typ, name, prompter);
+        }
+        if (!module) {
+            gallery.fail(QStringLiteral("Modul kann nicht angelegt werden: ") + typ);
+            continue;
+        }
+        DeviceDialogContext context { project, catalogue, prompter, &main };
+        context.document = &main.document();
+        std::unique_ptr<QDialog> dialog = CreateModuleDialog(context, *module);
+        if (!dialog) {
+            gallery.fail(QStringLiteral("Kein Gerätedialog für ") + typ);
+            continue;
+        }
+        gallery.shoot(*dialog, typ, module->Name + QStringLiteral(" (") + typ + QLatin1Char(')'));
+        dialog->hide();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -433,6 +477,7 @@ int main(int argc, char *argv[])
     shootObjectDefinitions(gallery, main.project(), prompter);
     shootObjectDialogs(gallery, main, prompter);
     shootTimeDialogs(gallery, main, prompter);
+    shootDeviceDialogs(gallery, main, prompter);
     if (!gallery.writeIndex())
         gallery.fail(QStringLiteral("index.txt kann nicht geschrieben werden"));
     return gallery.failed() ? 1 : 0;

@@ -90,7 +90,6 @@ ChannelDialog::ChannelDialog(DeviceDialogContext &context, TPSModul &module,
     m_head->setFont(headFont);
     m_type = new QLabel(this);
     m_type->setObjectName(QStringLiteral("moduleType"));
-    m_type->setWordWrap(true);
 
     m_moduleName = new QLineEdit(this);
     m_moduleName->setObjectName(QStringLiteral("moduleName"));

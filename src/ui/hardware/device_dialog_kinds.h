@@ -4,6 +4,9 @@
 
 #include "core/hardware/device_channel_rules.h"
 
+#include <memory>
+
+class QDialog;
 struct DeviceDialogContext;
 struct TPSModul;
 
@@ -22,6 +25,9 @@ enum class DialogKind {
 
 DialogKind DialogKindOf(int editPgm);
 
+/// The actuator, push-button sensor or measuring dialog of module's family on range, loaded.
+std::unique_ptr<QDialog> CreateChannelDialog(DeviceDialogContext &context, TPSModul &module,
+    devrules::HubTarget target, devrules::ChannelRange range);
 /// Opens the actuator, push-button sensor or measuring dialog of module's family on range
 /// modally; true on OK.
 bool OpenChannelDialog(DeviceDialogContext &context, TPSModul &module, devrules::HubTarget target,

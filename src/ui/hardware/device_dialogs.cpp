@@ -8,31 +8,33 @@
 #include "ui/hardware/measuring_dialog.h"
 #include "ui/hardware/module_hub_dialogs.h"
 
+std::unique_ptr<QDialog> CreateChannelDialog(DeviceDialogContext &context, TPSModul &module,
+    devrules::HubTarget target, devrules::ChannelRange range)
+{
+    const bool fhz = module.SysID == 2000;
+    std::unique_ptr<ChannelDialog> dialog;
+    switch (target) {
+    case devrules::HubTarget::Actuator:
+        dialog = std::make_unique<ActuatorDialog>(context, module, range,
+            fhz ? ActuatorDialog::Family::Fhz : ActuatorDialog::Family::HomeMatic);
+        break;
+    case devrules::HubTarget::Sensor:
+        dialog = std::make_unique<KeySensorDialog>(context, module, range,
+            fhz ? KeySensorDialog::Family::Fs20 : KeySensorDialog::Family::HomeMatic);
+        break;
+    case devrules::HubTarget::Measuring:
+        dialog = std::make_unique<MeasuringDialog>(context, module, range,
+            fhz ? MeasuringDialog::Family::Fhz : MeasuringDialog::Family::HomeMatic);
+        break;
+    }
+    dialog->Init();
+    return dialog;
+}
+
 bool OpenChannelDialog(DeviceDialogContext &context, TPSModul &module, devrules::HubTarget target,
     devrules::ChannelRange range)
 {
-    const bool fhz = module.SysID == 2000;
-    switch (target) {
-    case devrules::HubTarget::Actuator: {
-        ActuatorDialog dialog(context, module, range,
-            fhz ? ActuatorDialog::Family::Fhz : ActuatorDialog::Family::HomeMatic);
-        dialog.Init();
-        return dialog.exec() == QDialog::Accepted;
-    }
-    case devrules::HubTarget::Sensor: {
-        KeySensorDialog dialog(context, module, range,
-            fhz ? KeySensorDialog::Family::Fs20 : KeySensorDialog::Family::HomeMatic);
-        dialog.Init();
-        return dialog.exec() == QDialog::Accepted;
-    }
-    case devrules::HubTarget::Measuring: {
-        MeasuringDialog dialog(context, module, range,
-            fhz ? MeasuringDialog::Family::Fhz : MeasuringDialog::Family::HomeMatic);
-        dialog.Init();
-        return dialog.exec() == QDialog::Accepted;
-    }
-    }
-    return false;
+    return CreateChannelDialog(context, module, target, range)->exec() == QDialog::Accepted;
 }
 
 DialogKind DialogKindOf(int editPgm)
@@ -59,38 +61,39 @@ DialogKind DialogKindOf(int editPgm)
     return DialogKind::None;
 }
 
-bool EditModuleDevices(DeviceDialogContext &context, TPSModul &module)
+std::unique_ptr<QDialog> CreateModuleDialog(DeviceDialogContext &context, TPSModul &module)
 {
     const TModuleRec *type = context.catalogue.find(module.ModTyp);
     if (!type)
         type = context.catalogue.findByModID(module.ModID);
     if (!type)
-        return false;
+        return nullptr;
     using enum devrules::HubTarget;
     switch (DialogKindOf(type->EditPgm)) {
     case DialogKind::FhzActuator:
     case DialogKind::HmActuator:
-        return OpenChannelDialog(context, module, Actuator, {});
+        return CreateChannelDialog(context, module, Actuator, {});
     case DialogKind::Fs20Sensor:
     case DialogKind::HmSensor:
-        return OpenChannelDialog(context, module, Sensor, {});
+        return CreateChannelDialog(context, module, Sensor, {});
     case DialogKind::FhzMeasuring:
     case DialogKind::HmMeasuring:
-        return OpenChannelDialog(context, module, Measuring, {});
-    case DialogKind::Hub: {
-        ModuleHubDialog dialog(context, module, type->EditPgm);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    case DialogKind::IoModule: {
-        IoModuleDialog dialog(context, module, IoModuleDialog::Kind::SensorActuator);
-        return dialog.exec() == QDialog::Accepted;
-    }
-    case DialogKind::MultiIo: {
-        IoModuleDialog dialog(context, module, IoModuleDialog::Kind::MultiIo);
-        return dialog.exec() == QDialog::Accepted;
-    }
+        return CreateChannelDialog(context, module, Measuring, {});
+    case DialogKind::Hub:
+        return std::make_unique<ModuleHubDialog>(context, module, type->EditPgm);
+    case DialogKind::IoModule:
+        return std::make_unique<IoModuleDialog>(
+            context, module, IoModuleDialog::Kind::SensorActuator);
+    case DialogKind::MultiIo:
+        return std::make_unique<IoModuleDialog>(context, module, IoModuleDialog::Kind::MultiIo);
     case DialogKind::None:
         break;
     }
-    return false;
+    return nullptr;
+}
+
+bool EditModuleDevices(DeviceDialogContext &context, TPSModul &module)
+{
+    std::unique_ptr<QDialog> dialog = CreateModuleDialog(context, module);
+    return dialog && dialog->exec() == QDialog::Accepted;
 }

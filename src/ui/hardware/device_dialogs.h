@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 class CentralConnection;
 class ComEventText;
 class ComLibrary;
@@ -13,6 +15,7 @@ class Project;
 class ProgramRegistry;
 class ProjectDocument;
 class Prompter;
+class QDialog;
 class QWidget;
 class StatementDialogs;
 class TextAsker;
@@ -45,3 +48,6 @@ struct DeviceDialogContext
 /// Opens the dialog of module's type modally. False when the type has no dialog or the user
 /// left it without OK (changes made at channel changes stay in the project then).
 bool EditModuleDevices(DeviceDialogContext &context, TPSModul &module);
+
+/// The dialog EditModuleDevices shows, loaded but not shown; null when the type has none.
+std::unique_ptr<QDialog> CreateModuleDialog(DeviceDialogContext &context, TPSModul &module);

@@ -74,7 +74,6 @@ ModulePanelDialog::ModulePanelDialog(
         module.ModTyp + (module.Bez.isEmpty() ? QString() : QStringLiteral(" - ") + module.Bez),
         this);
     head->setObjectName(QStringLiteral("moduleType"));
-    head->setWordWrap(true);
     m_moduleName = new QLineEdit(module.Name, this);
     m_moduleName->setObjectName(QStringLiteral("moduleName"));
     m_moduleName->setMaxLength(32);
