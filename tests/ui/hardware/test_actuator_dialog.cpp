@@ -4,6 +4,7 @@
 
 #include "core/model/records.h"
 #include "device_fixture.h"
+#include "ui/editor/obj_def_dialog.h"
 #include "ui/editor/time_grid.h"
 #include "ui/hardware/actuator_dialog.h"
 #include "ui/widgets/ext_inp_edt_widget.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -68,6 +70,47 @@ private Q_SLOTS:
         QCOMPARE(
             f.p.MakroTimeList.at(0).split(QLatin1Char(';')).at(2), QStringLiteral("Licht_Keller"));
         QVERIFY(f.prompter.texts().isEmpty());
+    }
+
+    void objectDialogEditsTheLiveObject()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Bad") });
+        TPSObj *macro = f.p.CreateObject(QStringLiteral("Abends"), true, false);
+        macro->ObjArt = QLatin1Char('M');
+        macro->AnwList = { QStringLiteral("-\x1CLicht_Flur:=an") };
+        TPSObj *lamp = mod->DeviceList.at(0)->ObjP;
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        // Typed but not yet saved: the object dialog sees it.
+        child<QLineEdit>(dlg, "location")->setText(QStringLiteral("Flur"));
+        QString page;
+        f.asker.answers << QStringLiteral("Licht Keller");
+        onModal<TObjDefF>([&](TObjDefF &def) {
+            auto *pages = def.findChild<QTabWidget *>(QStringLiteral("pages"));
+            page = pages->tabText(pages->currentIndex());
+            def.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
+            def.findChild<QLineEdit *>(QStringLiteral("description"))
+                ->setText(QStringLiteral("Kellerlicht"));
+            def.accept();
+        });
+        child<QPushButton>(dlg, "macro")->click();
+        QCOMPARE(page, QStringLiteral("Makro"));
+        QCOMPARE(lamp->ObjNam, QStringLiteral("Licht_Keller"));
+        QCOMPARE(f.p.ObjList.find(QStringLiteral("Licht_Keller")), lamp);
+        QCOMPARE(lamp->DeviceP, mod->DeviceList.at(0));
+        QCOMPARE(f.p.DevList.find(QStringLiteral("Licht_Keller")), mod->DeviceList.at(0));
+        QCOMPARE(macro->AnwList.at(0), QStringLiteral("-\x1CLicht_Keller:=an"));
+        QCOMPARE(mod->DeviceList.at(0)->Location, QStringLiteral("Flur"));
+        // The channel is shown again as the object dialog left it.
+        QCOMPARE(child<QLineEdit>(dlg, "objectName")->text(), QStringLiteral("Licht Keller"));
+        QCOMPARE(child<QLineEdit>(dlg, "description")->text(), QStringLiteral("Kellerlicht"));
+
+        // Cancelled, it changes nothing.
+        onModal<TObjDefF>([](TObjDefF &def) { def.reject(); });
+        child<QPushButton>(dlg, "visualisation")->click();
+        QCOMPARE(lamp->ObjDescr, QStringLiteral("Kellerlicht"));
     }
 
     void refusedNamesKeepTheChannel()
