@@ -162,6 +162,8 @@ ChannelDialog::ChannelDialog(DeviceDialogContext &context, TPSModul &module,
     auto *top = new QHBoxLayout;
     top->addWidget(m_picture);
     top->addLayout(headBox, 1);
+    for (QLabel *label : { m_head, m_type })
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *channelRow = new QHBoxLayout;
     channelRow->addWidget(m_channel);
