@@ -461,6 +461,18 @@ private Q_SLOTS:
             QCOMPARE(shown, name);
         }
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+
+        // A channel whose definition has no sensor variant stays an actuator, and says why.
+        TPSModul *light = AddModuleOfType(
+            p, catalogue, QStringLiteral("HM-LC-Sw1-FM"), QStringLiteral("Licht"), prompter);
+        IoModuleDialog dlg(ctx, *light, IoModuleDialog::Kind::SensorActuator);
+        const QString before = dlg.channels()->item(0)->text();
+        child<QRadioButton>(dlg, "sensor")->click();
+        QCOMPARE(prompter.texts().size(), 1);
+        QVERIFY(prompter.texts().first().startsWith(QStringLiteral("Error reading device data: ")));
+        QCOMPARE(dlg.channels()->item(0)->text(), before);
+        QVERIFY(child<QRadioButton>(dlg, "actuator")->isChecked());
+        QCOMPARE(light->DeviceList.at(0)->ObjP->HdwTyp, 1);
     }
 };
 
