@@ -172,3 +172,12 @@ bool ProgramInstanceLock::quitOnCloseRequest()
     return false;
 #endif
 }
+
+QString ProgramFile(const QString &programDir, const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QDir(programDir).filePath(name + QStringLiteral(".exe"));
+#else
+    return QDir(programDir).filePath(name);
+#endif
+}

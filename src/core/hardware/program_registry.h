@@ -10,6 +10,9 @@
 
 #include <memory>
 
+/// The path of the companion program name in programDir, as this platform names executables.
+QString ProgramFile(const QString &programDir, const QString &name);
+
 class ProgramRegistry
 {
 public:

@@ -41,14 +41,6 @@ Decision ended(bool beep = true)
     return d;
 }
 
-QString programFile(const QString &programDir, const QString &name)
-{
-#ifdef Q_OS_WIN
-    return QDir(programDir).filePath(name + QStringLiteral(".exe"));
-#else
-    return QDir(programDir).filePath(name);
-#endif
-}
 
 QString executionEndpoint(const TEinstData &s)
 {
@@ -367,7 +359,7 @@ QStringList startBridgesForTeachIn(
         return errors;
     bool started = false;
     const auto start = [&](const QString &name, const QStringList &arguments) {
-        const QString path = programFile(settings.ProgramDir, name);
+        const QString path = ProgramFile(settings.ProgramDir, name);
         if (registry.isRunning(path))
             return;
         QProcess process;

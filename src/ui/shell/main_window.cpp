@@ -58,14 +58,6 @@ constexpr int kPeriodicTickMs = 5000;
 
 const QString kNewName = QStringLiteral("NEU");
 
-QString programFile(const QString &programDir, const QString &name)
-{
-#ifdef Q_OS_WIN
-    return QDir(programDir).filePath(name + QStringLiteral(".exe"));
-#else
-    return QDir(programDir).filePath(name);
-#endif
-}
 
 } // namespace
 
@@ -469,7 +461,7 @@ bool TMainF::startUp(const QStringList &arguments)
                              "einrichten\" können Sie alle Einstellungen zur korrekten "
                              "Verbindung mit der Zentrale vornehmen."));
     } else if (SettingsDayNumber(QDate::currentDate()) - e.LastRunDay >= e.UpdateDays) {
-        const QString update = programFile(e.ProgramDir, QStringLiteral("DYNXUpdate"));
+        const QString update = ProgramFile(e.ProgramDir, QStringLiteral("DYNXUpdate"));
         if (QFileInfo(update).isFile())
             QProcess::startDetached(update, {});
     }
@@ -556,7 +548,7 @@ void TMainF::checkEngine()
     const TEinstData &e = project().EinstData;
     if (e.ExecEInCent && e.IPAdrOwn != e.IPExecE)
         return;
-    if (!m_registry->isRunning(programFile(e.ProgramDir, QStringLiteral("Runloop"))))
+    if (!m_registry->isRunning(ProgramFile(e.ProgramDir, QStringLiteral("Runloop"))))
         return;
     m_engineActive = true;
     QByteArray answer;
@@ -812,7 +804,7 @@ void TMainF::endCompanionPrograms()
     const TEinstData &e = project().EinstData;
     if (e.ExecEInCent || m_engineActive)
         return;
-    m_registry->requestClose(programFile(e.ProgramDir, QStringLiteral("Viewdeck")));
+    m_registry->requestClose(ProgramFile(e.ProgramDir, QStringLiteral("Viewdeck")));
     struct Bridge
     {
         QString program;
@@ -828,7 +820,7 @@ void TMainF::endCompanionPrograms()
     // Only running bridges are asked: a bridge that is not there has nothing to end.
     QStringList running;
     for (const Bridge &b : bridges) {
-        const QString path = programFile(e.ProgramDir, b.program);
+        const QString path = ProgramFile(e.ProgramDir, b.program);
         if (!m_registry->isRunning(path))
             continue;
         running.append(path);

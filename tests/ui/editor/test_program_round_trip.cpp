@@ -11,6 +11,7 @@
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "generator.h"
+#include "modal_support.h"
 #include "test_support.h"
 #include "ui/editor/condition_dialog.h"
 #include "ui/editor/macro_editor_dialog.h"
@@ -83,18 +84,6 @@ void clickRow(QListWidget *list, int row, Qt::KeyboardModifiers mods = {})
 {
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
-}
-
-int compileProject(const Project &p, const QString &dir)
-{
-    if (!WriteProject(p, dir + QStringLiteral("/Haus.SPG"), WriteMode::Compile))
-        return -3;
-    QProcess proc;
-    proc.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
-        { dir + QStringLiteral("/Act_File.$$$"), QStringLiteral(DOMOVIA_PROGRAM_DIR "/") });
-    if (!proc.waitForFinished(120000))
-        return -1;
-    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -2;
 }
 
 } // namespace
@@ -246,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(reloaded.open(file));
         QCOMPARE(reloaded.project().ObjList.find(name)->AnwList, edited);
         QVERIFY(prompter.texts().isEmpty());
-        QCOMPARE(compileProject(reloaded.project(), dir.path()), 0);
+        QCOMPARE(testsupport::compileWithDYCompile(reloaded.project(), dir.path()), 0);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "core/model/state_strings.h"
+#include "modal_support.h"
 #include "test_support.h"
 #include "ui/editor/references_dialog.h"
 #include "ui/hardware/module_selection_window.h"
@@ -33,24 +34,7 @@ namespace {
 
 const QString families = QStringLiteral("FHZ;HM;ELDAT;");
 
-template <typename W, typename Act> void whenUp(Act act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        const auto close = qScopeGuard([w] {
-            if (w->isVisible())
-                w->reject();
-        });
-        act(w);
-    });
-    timer->start();
-}
+using testsupport::whenUp;
 
 void setUp(ProjectDocument &doc, Prompter &prompter)
 {
@@ -63,18 +47,6 @@ void setUp(ProjectDocument &doc, Prompter &prompter)
         BuildKindLists(p);
         p.EnsureClockObject();
     });
-}
-
-int compileProject(const Project &p, const QString &dir)
-{
-    if (!WriteProject(p, dir + QStringLiteral("/Haus.SPG"), WriteMode::Compile))
-        return -3;
-    QProcess proc;
-    proc.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
-        { dir + QStringLiteral("/Act_File.$$$"), QStringLiteral(DOMOVIA_PROGRAM_DIR "/") });
-    if (!proc.waitForFinished(120000))
-        return -1;
-    return proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -2;
 }
 
 void click(QWidget &window, const char *name)
@@ -188,7 +160,7 @@ private Q_SLOTS:
                     || line.contains(QStringLiteral(": Adresstyp: ")));
         });
         QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 40).join(u'\n')));
-        QCOMPARE(compileProject(reloaded.project(), dir.path()), 0);
+        QCOMPARE(testsupport::compileWithDYCompile(reloaded.project(), dir.path()), 0);
 
         // The last one added goes with one undo.
         doc.undoStack().undo();

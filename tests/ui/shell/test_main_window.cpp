@@ -13,6 +13,7 @@
 #include "core/model/text_asker.h"
 #include "house_project.h"
 #include "settings_isolation.h"
+#include "modal_support.h"
 #include "test_support.h"
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/copy_objects_dialog.h"
@@ -63,26 +64,7 @@
 
 namespace {
 
-// Acts on the next modal window of class W once it is shown; a failed check inside act
-// leaves it early, and the window is then closed so that the test does not hang.
-template <typename W, typename Act> void whenUp(Act act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        const auto close = qScopeGuard([w] {
-            if (w->isVisible())
-                w->reject();
-        });
-        act(w);
-    });
-    timer->start();
-}
+using testsupport::whenUp;
 
 class ScriptedChooser : public ProjectFileChooser
 {
