@@ -41,7 +41,6 @@ Decision ended(bool beep = true)
     return d;
 }
 
-
 QString executionEndpoint(const TEinstData &s)
 {
     QString host = s.IPExecE.trimmed();

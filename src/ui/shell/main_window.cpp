@@ -58,7 +58,6 @@ constexpr int kPeriodicTickMs = 5000;
 
 const QString kNewName = QStringLiteral("NEU");
 
-
 } // namespace
 
 TMainF::TMainF(Prompter *prompter, QWidget *parent)
