@@ -803,14 +803,8 @@ void TObjDefF::deleteTimeRow()
 
 void TObjDefF::clearTimeTable()
 {
-    const Prompter::Answer answer = m_ctx.prompter.question(
-        QStringLiteral("Wenn Sie jetzt auf OK klicken werden alle Einträge gelöscht.\nist das "
-                       "richtig?"),
-        Prompter::Buttons::OkCancel);
-    if (answer != Prompter::Answer::Ok)
-        return;
-    m_timeGrid->setRows({});
-    showFirings();
+    if (m_timeGrid->clearAllConfirmed())
+        showFirings();
 }
 
 void TObjDefF::showFirings()

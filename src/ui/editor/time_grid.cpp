@@ -300,3 +300,15 @@ QTableWidgetItem *TimeGrid::itemAt(int row, int column)
     }
     return it;
 }
+
+bool TimeGrid::clearAllConfirmed()
+{
+    const Prompter::Answer answer = m_prompter.question(
+        QStringLiteral("Wenn Sie jetzt auf OK klicken werden alle Einträge gelöscht.\nist das "
+                       "richtig?"),
+        Prompter::Buttons::OkCancel);
+    if (answer != Prompter::Answer::Ok)
+        return false;
+    setRows({});
+    return true;
+}

@@ -75,6 +75,8 @@ public:
     /// "Zeile löschen": empties row and moves the rows below it up; an open editor is
     /// stored first.
     void deleteRow(int row);
+    /// "&Alle löschen": after the user confirmed, every row goes; false when not confirmed.
+    bool clearAllConfirmed();
 
     /// Opens the editor of a cell as a click does (none for read-only cells and empty lists).
     void editCell(int row, int column);

@@ -376,12 +376,6 @@ void ActuatorDialog::deleteEntry()
 
 void ActuatorDialog::deleteAll()
 {
-    const Prompter::Answer answer = m_ctx.prompter.question(
-        QStringLiteral("Wenn Sie jetzt auf OK klicken werden alle Einträge gelöscht.\nist das "
-                       "richtig?"),
-        Prompter::Buttons::OkCancel);
-    if (answer != Prompter::Answer::Ok)
-        return;
-    m_grid->setRows({});
-    updateDeleteButton();
+    if (m_grid->clearAllConfirmed())
+        updateDeleteButton();
 }
