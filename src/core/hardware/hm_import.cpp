@@ -129,15 +129,7 @@ private:
         owned->AdrS = address;
         owned->SerNo = address;
         owned->IPPort = quint16(m_port);
-        owned->ModTyp = type->ModulTyp;
-        owned->Bez = type->ModulBez;
-        owned->SysID = quint16(type->SysID);
-        owned->CntDev = quint16(type->CntDev);
-        owned->ModID = type->ModID;
-        owned->ResName = type->ResName;
-        owned->AktModus = 1;
-        owned->AdrTyp = 1;
-        owned->SyncInfo = 0;
+        FillModuleFromType(*owned, *type);
         QString name = u'_' + address;
         if (type->ModID == kSmokeTeam)
             name = u'_' + name.mid(2, 10) + QStringLiteral("Gruppe");

@@ -130,6 +130,19 @@ QString zeroStartValue(int format)
 
 } // namespace
 
+void FillModuleFromType(TPSModul &module, const TModuleRec &type)
+{
+    module.ModTyp = type.ModulTyp;
+    module.Bez = type.ModulBez;
+    module.SysID = quint16(type.SysID);
+    module.CntDev = quint16(type.CntDev);
+    module.ModID = type.ModID;
+    module.ResName = type.ResName;
+    module.AktModus = 1;
+    module.AdrTyp = 1;
+    module.SyncInfo = 0;
+}
+
 bool GetsChannels(quint32 modID)
 {
     return (modID >= 2000 && modID <= 2999) || (modID >= 6000 && modID <= 6999)
@@ -182,15 +195,7 @@ TPSModul *AddModuleOfType(Project &project, const ModuleCatalogue &catalogue, co
     module->Name = name;
     const TModuleRec *type = catalogue.find(typ);
     if (type) {
-        module->ModTyp = type->ModulTyp;
-        module->Bez = type->ModulBez;
-        module->SysID = quint16(type->SysID);
-        module->CntDev = quint16(type->CntDev);
-        module->ModID = type->ModID;
-        module->ResName = type->ResName;
-        module->AktModus = 1;
-        module->AdrTyp = 1;
-        module->SyncInfo = 0;
+        FillModuleFromType(*module, *type);
     } else {
         prompter.error(QStringLiteral("Type not found: ") + typ);
     }

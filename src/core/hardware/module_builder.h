@@ -22,6 +22,10 @@ struct DeviceRowCache
     QString row;
 };
 
+/// A new module takes its type's code, designation, system, channel count, identifier and
+/// picture; mode and address kind 1, no synchronisation.
+void FillModuleFromType(TPSModul &module, const TModuleRec &type);
+
 /// True for the module ranges whose channels are built on creation.
 bool GetsChannels(quint32 modID);
 
