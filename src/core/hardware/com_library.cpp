@@ -178,6 +178,7 @@ ComLibrary::ComLibrary(QObject *parent)
         return r;
     })
 {
+    m_server.setHostFilter([this](const QHostAddress &peer) { return acceptsCaller(peer); });
 }
 
 ComLibrary::~ComLibrary()
@@ -262,6 +263,17 @@ void ComLibrary::StopXMLServer()
 int ComLibrary::serverPort() const
 {
     return m_server.isListening() ? m_server.port() : 0;
+}
+
+bool ComLibrary::acceptsCaller(const QHostAddress &peer) const
+{
+    const QHostAddress p = plainAddress(peer);
+    if (p.isNull())
+        return false;
+    if (isThisMachine(p))
+        return true;
+    return std::any_of(m_interfaces.cbegin(), m_interfaces.cend(),
+        [&p](const Registration &r) { return isSameHost(p, r.peer); });
 }
 
 QByteArray ComLibrary::handleCallback(QByteArrayView requestBody, const QHostAddress &sender)

@@ -112,6 +112,9 @@ public:
     /// these only, and only from the host each was registered with (this PC's own addresses
     /// count as one host).
     QStringList registeredInterfaces() const { return m_interfaces.keys(); }
+    /// Whether the callback server lets a connection from this address in: this PC and the
+    /// hosts of the registered interfaces only; everyone else is closed at once.
+    bool acceptsCaller(const QHostAddress &peer) const;
 
     /// Answers one request body of the callback server (the XML-RPC response body); sender is
     /// the address the request came from.

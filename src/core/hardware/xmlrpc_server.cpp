@@ -5,6 +5,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace {
+
+// IPv4 peers of an IPv6 socket count as the IPv4 host they are.
+QHostAddress plainAddress(const QHostAddress &a)
+{
+    bool v4 = false;
+    const quint32 ipv4 = a.protocol() == QAbstractSocket::IPv6Protocol ? a.toIPv4Address(&v4) : 0;
+    return v4 ? QHostAddress(ipv4) : a;
+}
+
+} // namespace
+
 struct XmlRpcServer::Connection
 {
     explicit Connection(qint64 maxRequestBytes)
@@ -13,6 +25,8 @@ struct XmlRpcServer::Connection
     }
     xmlrpc::HttpMessageReader reader;
     QHostAddress peer;
+    quint64 serial = 0;
+    QTimer *headDeadline = nullptr;
     bool answered = false;
 };
 
@@ -63,23 +77,64 @@ void XmlRpcServer::close()
 void XmlRpcServer::acceptConnections()
 {
     while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
-        if (m_connections.size() >= m_limits.maxConnections) {
+        const QHostAddress peer = plainAddress(s->peerAddress());
+        if ((m_hostFilter && !m_hostFilter(peer)) || !makeRoomFor(peer)) {
             s->abort();
             s->deleteLater();
             continue;
         }
         auto *c = new Connection(m_limits.maxRequestBytes);
-        c->peer = s->peerAddress();
+        c->peer = peer;
+        c->serial = ++m_accepted;
         m_connections.insert(s, c);
         s->setReadBufferSize(64 * 1024);
-        // A peer that neither finishes its request nor takes the answer is cut off.
+        // A peer that neither finishes its request nor takes the answer is cut off; one that
+        // does not even finish the head sooner.
         auto *deadline = new QTimer(s);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, s] { closeConnection(s); });
         deadline->start(m_limits.requestTimeoutMs);
+        c->headDeadline = new QTimer(s);
+        c->headDeadline->setSingleShot(true);
+        connect(c->headDeadline, &QTimer::timeout, this, [this, s] { closeConnection(s); });
+        c->headDeadline->start(m_limits.headTimeoutMs);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { readConnection(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] { closeConnection(s); });
     }
+}
+
+// A host past its share is refused. When every slot is taken, the host holding the most gives
+// up its oldest connection, but only to a host that holds fewer even after that.
+bool XmlRpcServer::makeRoomFor(const QHostAddress &peer)
+{
+    QHash<QHostAddress, int> perHost;
+    for (const Connection *c : std::as_const(m_connections))
+        ++perHost[c->peer];
+    const int own = perHost.value(peer);
+    if (own >= m_limits.maxConnectionsPerHost)
+        return false;
+    if (m_connections.size() < m_limits.maxConnections)
+        return true;
+    QHostAddress heaviest;
+    int most = 0;
+    for (auto it = perHost.cbegin(); it != perHost.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            heaviest = it.key();
+        }
+    }
+    if (most <= own + 1)
+        return false;
+    QTcpSocket *oldest = nullptr;
+    quint64 serial = 0;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        if (it.value()->peer == heaviest && (!oldest || it.value()->serial < serial)) {
+            oldest = it.key();
+            serial = it.value()->serial;
+        }
+    }
+    closeConnection(oldest);
+    return true;
 }
 
 void XmlRpcServer::readConnection(QTcpSocket *socket)
@@ -95,6 +150,8 @@ void XmlRpcServer::readConnection(QTcpSocket *socket)
         if (piece.isEmpty())
             return;
         const State st = c->reader.feed(piece);
+        if (st != State::Head)
+            c->headDeadline->stop();
         if (st == State::Failed) {
             respond(socket, c->reader.errorStatus(), "text/plain", c->reader.errorText().toUtf8());
         } else if (st == State::Complete) {

@@ -82,6 +82,44 @@ QByteArray post(const QByteArray &body)
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// Idle connections from one address to a server, each reopened shortly after the server
+// drops it, so the pressure lasts as long as the attack does.
+class IdleConnectionAttack : public QObject
+{
+public:
+    IdleConnectionAttack(const QHostAddress &from, const QHostAddress &to, quint16 port, int count)
+        : m_from(from)
+        , m_to(to)
+        , m_port(port)
+    {
+        for (int i = 0; i < count; ++i)
+            open();
+    }
+    int dropped() const { return m_dropped; }
+
+private:
+    void open()
+    {
+        auto *s = new QTcpSocket(this);
+        if (!s->bind(m_from, 0))
+            qWarning(
+                "cannot bind %s: %s", qPrintable(m_from.toString()), qPrintable(s->errorString()));
+        connect(
+            s, &QAbstractSocket::stateChanged, this, [this, s](QAbstractSocket::SocketState st) {
+                if (st != QAbstractSocket::UnconnectedState)
+                    return;
+                ++m_dropped;
+                s->deleteLater();
+                QTimer::singleShot(20, this, [this] { open(); });
+            });
+        s->connectToHost(m_to, m_port);
+    }
+
+    QHostAddress m_from, m_to;
+    quint16 m_port;
+    int m_dropped = 0;
+};
+
 } // namespace
 
 class TestComLibrary : public QObject
@@ -347,6 +385,43 @@ private Q_SLOTS:
         QVERIFY(events.isEmpty());
         lib.StopXMLServer();
         QCOMPARE(lib.serverPort(), 0);
+    }
+
+    // 40 idle connections from another address must not cost the service its events; the
+    // attack outlasts the head time-out, so the server sees its connections come back.
+    void eventsKeepArrivingWhileAnotherHostHoldsIdleConnections()
+    {
+        ComLibrary lib;
+        lib.setOwnAddress(kHost);
+        const int own = lib.StartXMLServer(0);
+        QVERIFY2(own > 0, qPrintable(lib.lastError()));
+        ComEventText events(lib);
+        QCOMPARE(
+            lib.InitInterface(callbackUrl(own), QStringLiteral("81"), kHost, m_peer.port()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(events.text().contains(QStringLiteral("INSTALL_TEST")), 5000);
+        events.clear();
+
+        IdleConnectionAttack attack(
+            QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(kHost), quint16(own), 40);
+        QTest::qWait(300);
+        QVERIFY(attack.dropped() > 0); // the attack is under way and meets the server
+        const int kEvents = 12;
+        int delivered = 0;
+        QString expected;
+        for (int i = 0; i < kEvents; ++i) {
+            const bool pressed = i % 2 == 0;
+            delivered += m_peer
+                             .call(QStringLiteral("peer.trigger"),
+                                 { QStringLiteral("ABC0000002:1"), QStringLiteral("PRESS_LONG"),
+                                     pressed })
+                             .value.toInt();
+            expected
+                += QStringLiteral("(81,\"ABC0000002:1\",\"PRESS_LONG\",%1);").arg(int(pressed));
+            QTest::qWait(250);
+        }
+        QCOMPARE(delivered, kEvents);
+        QTRY_COMPARE(events.text(), expected);
+        QCOMPARE(lib.InitInterface(callbackUrl(own), QString(), kHost, m_peer.port()), 0);
     }
 
     void failedRegistrationLeavesNoInterface()
