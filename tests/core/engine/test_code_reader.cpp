@@ -1,0 +1,173 @@
+// The code reader on code the real compiler wrote, and on the same code damaged.
+
+#include "core/engine/code_reader.h"
+#include "core/files/ansi_codec.h"
+#include "core/language/execution_code.h"
+#include "core/language/program_compiler.h"
+#include "core/model/prompter.h"
+#include "house_project.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace engine;
+
+namespace {
+
+QByteArray fileOf(const QStringList &code)
+{
+    QByteArray bytes;
+    for (const QString &line : code + QStringList { CodeEndLine(code) })
+        bytes += ansi::encode(line) + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class TestCodeReader : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_code;
+    Project m_project;
+
+    int number(const char *name) const
+    {
+        return int(m_project.ObjList.indexOf(QString::fromUtf8(name)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::pinGermanLocale();
+        ScriptedPrompter prompter;
+        m_project.setPrompter(&prompter);
+        house::build(m_project);
+        house::addEveryFormMacro(m_project);
+        TPSObj *lampe = m_project.ObjList.find(QStringLiteral("Lampe"));
+        lampe->timeTable() << QStringLiteral("an;Montag-Freitag;06:30:00;00:10:00");
+        CompilerSections sections;
+        sections.hasSun = true;
+        sections.sun = QStringList { QStringLiteral("LE=13,4"), QStringLiteral("WI=52,5"),
+            QStringLiteral("RK=-10"), QStringLiteral("SS=75600") };
+        const CompileOutput out = CompileProject(m_project, sections);
+        QVERIFY2(out.errors.isEmpty(),
+            qPrintable(out.errors.isEmpty() ? QString() : ListingLine(out.errors.first())));
+        m_code = out.code;
+    }
+
+    void readsCompiledHouse()
+    {
+        QString error;
+        const std::optional<ExecutionProgram> p = ReadExecutionCode(fileOf(m_code), error);
+        QVERIFY2(p, qPrintable(error));
+        QCOMPARE(p->objects.size(), m_project.ObjList.count());
+        const CodeObject &lampe = p->objects.at(number("Lampe"));
+        QCOMPARE(lampe.name, QStringLiteral("Lampe"));
+        QCOMPARE(lampe.art, QLatin1Char('U'));
+        QCOMPARE(lampe.states, QStringList({ QStringLiteral("aus"), QStringLiteral("an") }));
+        QCOMPARE(lampe.timeRows.size(), 1);
+        QCOMPARE(lampe.timeRows[0].start, 6 * 3600 + 30 * 60);
+        QCOMPARE(lampe.timeRows[0].seconds, 600);
+        QCOMPARE(lampe.timeRows[0].days, 32 | 16 | 8 | 4 | 2);
+        const CodeObject &alles = p->objects.at(number("Alles"));
+        const QString head = QStringLiteral("PRG;%1;").arg(number("Alles"));
+        const auto prg = std::find_if(
+            m_code.cbegin(), m_code.cend(), [&](const QString &l) { return l.startsWith(head); });
+        QVERIFY(prg != m_code.cend());
+        QCOMPARE(alles.program.size(), prg->mid(head.size()).toInt());
+        QCOMPARE(alles.program.at(1).code, Instruction::Code::On);
+        QCOMPARE(alles.program.at(1).number, 30);
+        QCOMPARE(alles.program.at(1).ref.object, number("Flurlicht"));
+        QCOMPARE(alles.variables.size(), 2);
+        const CodeObject &heizung = p->objects.at(number("Heizung"));
+        QCOMPARE(heizung.systemVariables.size(), 2);
+        QCOMPARE(heizung.systemVariables[0].name, QStringLiteral("Solltemperatur"));
+        QVERIFY(p->hasSun);
+        QCOMPARE(p->sun.Longitude, 13.4);
+        QCOMPARE(p->sun.SunriseCorr, -10);
+        QCOMPARE(p->sun.SunsetLatest, QStringLiteral("21:00:00"));
+    }
+
+    // Every fault names what is wrong; none crashes. A line changed by hand gets a fresh
+    // closing line, so the check behind the closing line is reached.
+    void refusesDamagedCode_data()
+    {
+        QTest::addColumn<QString>("from"); // regular expression on one line
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("keepEnd"); // leave the old closing line
+        QTest::addColumn<QString>("message");
+        QTest::newRow("changed byte")
+            << QStringLiteral("^(OBJ;\\d+;)Lampe") << QStringLiteral("\\1Lamp3") << true
+            << QStringLiteral("beschädigt");
+        QTest::newRow("unknown version")
+            << QStringLiteral("^DYCODE;1$") << QStringLiteral("DYCODE;2") << false
+            << QStringLiteral("Unbekannte Version");
+        QTest::newRow("not code") << QStringLiteral("^DYCODE;1$") << QStringLiteral("HALLO")
+                                  << false << QStringLiteral("kein Ausführungscode");
+        QTest::newRow("bad number")
+            << QStringLiteral("^(OBJ;\\d+;Lampe;U;Licht;)\\d+") << QStringLiteral("\\1zwei")
+            << false << QStringLiteral("ungültige Zahl \"zwei\"");
+        QTest::newRow("object out of range")
+            << QStringLiteral("^(\\d+;\\d+;EIN;O:)\\d+") << QStringLiteral("\\19999") << false
+            << QStringLiteral("Objekt 9999 gibt es nicht");
+        QTest::newRow("jump outside")
+            << QStringLiteral("^(\\d+;\\d+;WENN;.*;)\\d+$") << QStringLiteral("\\1500") << false
+            << QStringLiteral("Sprungziel 500");
+        QTest::newRow("unbalanced expression")
+            << QStringLiteral("^(\\d+;\\d+;SETZE;[^;]*;)(.*)$") << QStringLiteral("\\1\\2 ADD")
+            << false << QStringLiteral("fehlerhafter Ausdruck");
+        QTest::newRow("unknown instruction")
+            << QStringLiteral("^(\\d+;\\d+;)AUS;") << QStringLiteral("\\1PIEP;") << false
+            << QStringLiteral("unbekannter Befehl \"PIEP\"");
+        QTest::newRow("unknown local") << QStringLiteral("L:x\\b") << QStringLiteral("L:y") << false
+                                       << QStringLiteral("lokale Variable \"y\"");
+        QTest::newRow("broken escape")
+            << QStringLiteral("^(OBJ;\\d+;)Lampe") << QStringLiteral("\\1La%G") << false
+            << QStringLiteral("ungültiger Text");
+        QTest::newRow("unknown record")
+            << QStringLiteral("^(SONNE.*)$") << QStringLiteral("\\1\r\nNEU;1") << false
+            << QStringLiteral("unbekannte Zeile \"NEU\"");
+        QTest::newRow("time of day out of range")
+            << QStringLiteral("^(ZT;\\d+;\\d+;\\d+;)\\d+") << QStringLiteral("\\190000") << false
+            << QStringLiteral("ungültige Uhrzeit 90000");
+    }
+
+    void refusesDamagedCode()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, keepEnd);
+        QFETCH(QString, message);
+        const QRegularExpression re(from);
+        QStringList code = m_code;
+        qsizetype at = 0;
+        while (at < code.size() && !re.match(code[at]).hasMatch())
+            ++at;
+        QVERIFY2(at < code.size(), "no line to damage");
+        code[at].replace(re, to);
+        code = code.join(QStringLiteral("\r\n")).split(QStringLiteral("\r\n"));
+        QByteArray bytes = fileOf(code);
+        if (keepEnd) {
+            const QByteArray good = fileOf(m_code);
+            bytes = bytes.left(bytes.lastIndexOf("ENDE;")) + good.mid(good.lastIndexOf("ENDE;"));
+        }
+        QString error;
+        QVERIFY(!ReadExecutionCode(bytes, error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    void refusesTruncatedAndEmpty()
+    {
+        const QByteArray good = fileOf(m_code);
+        QString error;
+        for (const QByteArray &bytes : { QByteArray(), good.left(good.size() / 2), good + "X" }) {
+            error.clear();
+            QVERIFY(!ReadExecutionCode(bytes, error));
+            QVERIFY(!error.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCodeReader)
+#include "test_code_reader.moc"
