@@ -268,13 +268,18 @@ private Q_SLOTS:
         Bench b(m_peer);
         QVERIFY(b.connectFirst());
         QStringList texts;
-        b.whileWaiting([&](int step) {
-            texts << b.waitText();
-            if (step == 0)
+        // The key press goes out once the wait shows that the pending configuration arrived.
+        b.whileWaiting([&](int tick) {
+            if (texts.isEmpty()) {
+                texts << b.waitText();
                 b.trigger(QStringLiteral("ABC0000002:0"), QStringLiteral("CONFIG_PENDING"), true);
-            else
-                b.trigger(QStringLiteral("ABC0000002:2"), QStringLiteral("PRESS_SHORT"), true);
-            return step == 0;
+                return true;
+            }
+            if (b.waitText() == texts.first() && tick < 150)
+                return true;
+            texts << b.waitText();
+            b.trigger(QStringLiteral("ABC0000002:2"), QStringLiteral("PRESS_SHORT"), true);
+            return false;
         });
         QCOMPARE(
             HmRegisterKeyTeachIn(b.context, QStringLiteral("ABC0000002:2")), TeachInResult::Done);
@@ -332,17 +337,24 @@ private Q_SLOTS:
         QList<KeyAssignment> assigned;
         QString text;
         int rowAfterFirst = -1;
-        b.whileWaiting([&](int step) {
-            if (step == 0) {
+        // Each report goes out once the one before has been handled (slow builds take longer
+        // than a tick for the round trip); a report that never arrives ends the wait.
+        int sent = 0;
+        b.whileWaiting([&](int tick) {
+            const bool stuck = tick > 150;
+            if (sent == 0) {
                 text = b.waitText();
                 b.trigger(QStringLiteral("1B1B1B"), QStringLiteral("FS20"), 18);
-            } else if (step == 1) {
+                sent = 1;
+            } else if (sent == 1 && (!b.rows.value(0).isEmpty() || stuck)) {
                 rowAfterFirst = b.current;
                 b.trigger(QStringLiteral("000001"), QStringLiteral("FS20"), 17);
-            } else {
+                sent = 2;
+            } else if (sent == 2 && (!b.rows.value(1).isEmpty() || stuck)) {
                 b.trigger(QStringLiteral("FHZ12345"), QStringLiteral("INST-TIMEOUT"), 0);
+                return false;
             }
-            return step < 2;
+            return true;
         });
         QCOMPARE(Fs20ReceiveAddressTeachIn(
                      b.context, b.rowAccess(), [] { return KeyAssignment::Auto; },
