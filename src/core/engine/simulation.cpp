@@ -1,0 +1,47 @@
+#include "core/engine/simulation.h"
+
+#include "core/engine/engine.h"
+
+namespace engine {
+
+SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from,
+    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed)
+{
+    SimulationResult result;
+    VirtualClock clock(from);
+    Engine engine(program, clock, seed);
+    // Inputs are checked before anything runs: a typo should not cost a week's run.
+    QList<std::pair<int, Value>> parsed;
+    for (const SimulatedInput &in : inputs) {
+        const int object = engine.objectNumber(in.object);
+        if (object < 0) {
+            result.error = QStringLiteral("Objekt \"%1\" gibt es im Projekt nicht").arg(in.object);
+            return result;
+        }
+        QString error;
+        const std::optional<Value> v = engine.parseValue(object, in.value, error);
+        if (!v) {
+            result.error = error;
+            return result;
+        }
+        parsed.append({ object, *v });
+    }
+    engine.onChange = [&](const StateChange &c) {
+        result.changes << QStringLiteral("%1 %2 = %3 (%4)")
+                              .arg(c.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                  program.objects.at(c.object).name, c.value, c.reason);
+    };
+    engine.onMessage = [&](const QString &m) { result.messages << m; };
+    engine.start();
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].at < from || inputs[i].at > to)
+            continue;
+        const auto [object, value] = parsed[i];
+        clock.callAt(inputs[i].at,
+            [&engine, object, value] { engine.input(object, value, QStringLiteral("Eingabe")); });
+    }
+    clock.runUntil(to);
+    return result;
+}
+
+} // namespace engine

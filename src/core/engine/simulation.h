@@ -1,0 +1,34 @@
+#pragma once
+// A dry run: the engine on a virtual clock over a period, inputs fed at their moments, every
+// state change as a line of text.
+
+#include "core/engine/code_reader.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+struct SimulatedInput
+{
+    QDateTime at;
+    QString object;
+    QString value;
+};
+
+struct SimulationResult
+{
+    /// "YYYY-MM-DD HH:MM:SS OBJEKT = WERT (Grund)", in the order they happened.
+    QStringList changes;
+    /// Faults while running, with their moment.
+    QStringList messages;
+    /// Why the run did not take place (an input naming no object or an impossible value).
+    QString error;
+};
+
+SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from,
+    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed);
+
+} // namespace engine

@@ -1,0 +1,318 @@
+// The engine on small houses compiled by the real compiler, run over hours or days of a
+// virtual clock; the state changes are compared as the dry run prints them.
+
+#include "core/engine/code_reader.h"
+#include "core/engine/simulation.h"
+#include "core/files/ansi_codec.h"
+#include "core/language/execution_code.h"
+#include "core/language/program_compiler.h"
+#include "core/model/prompter.h"
+#include "core/time/sun_times.h"
+#include "house_project.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace engine;
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+QDateTime at(const char *text)
+{
+    QDateTime t
+        = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(t.date(), t.time(), kBerlin);
+}
+
+QStringList sunSection()
+{
+    return { QStringLiteral("LE=13,4"), QStringLiteral("WI=52,5") };
+}
+
+// The project compiled and read back, as the engine gets it from a file.
+std::optional<ExecutionProgram> build(Project &p)
+{
+    CompilerSections sections;
+    sections.hasSun = true;
+    sections.sun = sunSection();
+    const CompileOutput out = CompileProject(p, sections);
+    if (!out.errors.isEmpty()) {
+        qWarning().noquote() << ListingLine(out.errors.first());
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    for (const QString &line : out.code + QStringList { CodeEndLine(out.code) })
+        bytes += ansi::encode(line) + "\r\n";
+    QString error;
+    std::optional<ExecutionProgram> program = ReadExecutionCode(bytes, error);
+    if (!program)
+        qWarning().noquote() << error;
+    return program;
+}
+
+QStringList only(const QStringList &lines, const QString &object)
+{
+    QStringList out;
+    const QString key = QLatin1Char(' ') + object + QStringLiteral(" = ");
+    for (const QString &l : lines)
+        if (l.mid(19).startsWith(key))
+            out << l;
+    return out;
+}
+
+QStringList program(std::initializer_list<const char *> lines)
+{
+    QStringList out;
+    for (const char *l : lines)
+        out << house::manual(QString::fromUtf8(l));
+    return out;
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+    ScriptedPrompter m_prompter;
+
+    void house(Project &p)
+    {
+        p.setPrompter(&m_prompter);
+        house::build(p);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { testsupport::pinGermanLocale(); }
+
+    // A button press runs the program on receipt; "einschalten für" switches back later;
+    // the reason names the program line and the input.
+    void eventsRunPrograms()
+    {
+        Project p;
+        house(p);
+        TPSObj *knopf = p.ObjList.find(QStringLiteral("Knopf"));
+        knopf->ExecEvent = 1;
+        knopf->AnwList = program({ "wenn Lampe eingeschaltet dann", "  Lampe ausschalten", "sonst",
+            "  Lampe einschalten für 30 Sekunden", "endewenn" });
+        TPSObj *lampe = p.ObjList.find(QStringLiteral("Lampe"));
+        lampe->ExecEvent = 2;
+        lampe->AnwList = program({ "Flurlicht gleich wie Lampe" });
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const auto press = [](const char *t) {
+            return SimulatedInput { at(t), QStringLiteral("Knopf"), QString() };
+        };
+        const SimulationResult r
+            = Simulate(*code, at("2026-03-07 07:59:00"), at("2026-03-07 09:00:00"),
+                { press("2026-03-07 08:00:00"), press("2026-03-07 08:01:00"),
+                    press("2026-03-07 08:01:10") },
+                1);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(only(r.changes, QStringLiteral("Lampe")),
+            QStringList({
+                QStringLiteral("2026-03-07 08:00:00 Lampe = an (Programm Knopf Zeile 4, Eingabe)"),
+                QStringLiteral("2026-03-07 08:00:30 Lampe = aus (Programm Knopf Zeile 4, Eingabe, "
+                               "nach 30 s)"),
+                QStringLiteral("2026-03-07 08:01:00 Lampe = an (Programm Knopf Zeile 4, Eingabe)"),
+                QStringLiteral("2026-03-07 08:01:10 Lampe = aus (Programm Knopf Zeile 2, Eingabe)"),
+            }));
+        // The lamp's own program follows every change of it.
+        QCOMPARE(only(r.changes, QStringLiteral("Flurlicht")).size(), 4);
+        QCOMPARE(only(r.changes, QStringLiteral("Flurlicht")).first(),
+            QStringLiteral("2026-03-07 08:00:00 Flurlicht = an (Programm Lampe Zeile 1, Änderung "
+                           "von Lampe)"));
+        QVERIFY(r.messages.isEmpty());
+    }
+
+    // Arithmetic, text joining, local variables, conditions, waiting, "geschaltet", and a
+    // division by zero that is reported and does not stop the engine.
+    void expressionsAndWaiting()
+    {
+        Project p;
+        house(p);
+        TPSObj *nacht = p.ObjList.find(QStringLiteral("Nacht"));
+        nacht->VarList << QStringLiteral("x;Zahl;5;");
+        nacht->AnwList = program({ "x:=x * 2 + 1", "Zaehler:=(x + 1) / 4",
+            "Anzeige:=\"Wert: \" + Zaehler + \" um \" + UHRZEIT",
+            "wenn Tag ist \"Sonntag\" oder Zaehler zwischen 2 und 4 dann", "  Rollo runterfahren",
+            "endewenn", "warte 10 Minuten", "wenn geschaltet(Rollo) dann", "  Dimmer einschalten",
+            "endewenn", "wenn geschaltet(Lampe) dann", "  Tuer öffnen", "endewenn",
+            "AnzeigeSA:=x / (Zaehler - 3)" });
+        p.MakroTimeList << QStringLiteral("Täglich;22:00:00;Nacht");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const SimulationResult r
+            = Simulate(*code, at("2026-03-07 21:00:00"), at("2026-03-07 23:00:00"), {}, 1);
+        QStringList mine;
+        for (const QString &l : r.changes)
+            if (!l.contains(QStringLiteral(" Uhr = ")))
+                mine << l;
+        const QString why = QStringLiteral(", Makrozeit Zeile 1)");
+        QCOMPARE(mine,
+            QStringList({ QStringLiteral("2026-03-07 22:00:00 Zaehler = 3 (Programm Nacht Zeile 2")
+                    + why,
+                QStringLiteral("2026-03-07 22:00:00 Anzeige = Wert: 3 um 22:00:00 (Programm Nacht "
+                               "Zeile 3")
+                    + why,
+                QStringLiteral("2026-03-07 22:00:00 Rollo = unten (Programm Nacht Zeile 5") + why,
+                QStringLiteral("2026-03-07 22:10:00 Dimmer = 100 (Programm Nacht Zeile 9") + why,
+                QStringLiteral("2026-03-07 22:10:00 AnzeigeSA = 0 (Programm Nacht Zeile 14")
+                    + why }));
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages[0].startsWith(QStringLiteral("2026-03-07 22:10:00 Division durch 0")),
+            qPrintable(r.messages[0]));
+    }
+
+    // Time tables by weekday with a duration, by the sun, and on the days the clock changes:
+    // a time the spring change skips fires once when the clock jumps, the autumn's twice
+    // shown time once.
+    void timeTables_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("weekdays with duration")
+            << QStringLiteral("an;Montag-Freitag;06:30:00;00:10:00")
+            << QStringLiteral("2026-03-06 00:00:00") << QStringLiteral("2026-03-09 23:59:59")
+            << QStringList { QStringLiteral(
+                                 "2026-03-06 06:30:00 Lampe = an (Zeittabelle Lampe Zeile 1)"),
+                   QStringLiteral(
+                       "2026-03-06 06:40:00 Lampe = aus (Zeittabelle Lampe Zeile 1, Dauer "
+                       "abgelaufen)"),
+                   QStringLiteral("2026-03-09 06:30:00 Lampe = an (Zeittabelle Lampe Zeile 1)"),
+                   QStringLiteral(
+                       "2026-03-09 06:40:00 Lampe = aus (Zeittabelle Lampe Zeile 1, Dauer "
+                       "abgelaufen)") };
+        QTest::newRow("spring change")
+            << QStringLiteral("an;Täglich;02:30:00;00:10:00")
+            << QStringLiteral("2026-03-28 12:00:00") << QStringLiteral("2026-03-29 12:00:00")
+            << QStringList { QStringLiteral("2026-03-29 03:00:00 Lampe = an "
+                                            "(Zeittabelle Lampe Zeile 1)"),
+                   QStringLiteral("2026-03-29 03:10:00 Lampe = aus "
+                                  "(Zeittabelle Lampe Zeile 1, Dauer "
+                                  "abgelaufen)") };
+        QTest::newRow("autumn change")
+            << QStringLiteral("an;Täglich;02:30:00;00:10:00")
+            << QStringLiteral("2026-10-24 12:00:00") << QStringLiteral("2026-10-25 12:00:00")
+            << QStringList { QStringLiteral("2026-10-25 02:30:00 Lampe = an "
+                                            "(Zeittabelle Lampe Zeile 1)"),
+                   QStringLiteral("2026-10-25 02:40:00 Lampe = aus "
+                                  "(Zeittabelle Lampe Zeile 1, Dauer "
+                                  "abgelaufen)") };
+    }
+
+    void timeTables()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, expected);
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Lampe"))->timeTable() = { row };
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const SimulationResult r = Simulate(
+            *code, at(from.toLatin1().constData()), at(to.toLatin1().constData()), {}, 1);
+        QCOMPARE(only(r.changes, QStringLiteral("Lampe")), expected);
+    }
+
+    void sunRowsFollowTheSun()
+    {
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Lampe"))->timeTable()
+            = { QStringLiteral("an;Täglich;Sonnenuntergang;"),
+                  QStringLiteral("aus;Täglich;23:00:00;") };
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const SimulationResult r
+            = Simulate(*code, at("2026-06-20 12:00:00"), at("2026-06-22 00:00:00"), {}, 1);
+        TSunData sun;
+        sun.Longitude = 13.4;
+        sun.Latitude = 52.5;
+        QStringList expected;
+        for (const QDate d : { QDate(2026, 6, 20), QDate(2026, 6, 21) }) {
+            const SunTimes t = sunTimes(sun, d, kBerlin);
+            QVERIFY(t.sunset);
+            expected << d.toString(QStringLiteral("yyyy-MM-dd "))
+                    + t.sunset->toString(QStringLiteral("HH:mm:ss"))
+                    + QStringLiteral(" Lampe = an (Zeittabelle Lampe Zeile 1)")
+                     << d.toString(QStringLiteral("yyyy-MM-dd "))
+                    + QStringLiteral("23:00:00 Lampe = aus (Zeittabelle Lampe Zeile 2)");
+        }
+        QCOMPARE(only(r.changes, QStringLiteral("Lampe")), expected);
+    }
+
+    // The presence simulation switches inside its window for a drawn time, the same draw
+    // for the same seed, and only while its switch is on.
+    void presenceSimulation()
+    {
+        Project p;
+        house(p);
+        p.EnsurePresenceSwitch();
+        p.AnwSimList << QStringLiteral("Täglich;20:00:00;22:00:00;Lampe;an;00:10:00;00:30:00");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const QDateTime from = at("2026-03-02 12:00:00"), to = at("2026-03-05 12:00:00");
+        const QList<SimulatedInput> on = { { from.addSecs(60),
+            QStringLiteral("Anwesenheitssimulation"), QStringLiteral("an") } };
+        const QStringList a
+            = only(Simulate(*code, from, to, on, 7).changes, QStringLiteral("Lampe"));
+        QCOMPARE(a, only(Simulate(*code, from, to, on, 7).changes, QStringLiteral("Lampe")));
+        QVERIFY(a != only(Simulate(*code, from, to, on, 8).changes, QStringLiteral("Lampe")));
+        QCOMPARE(a.size(), 6);
+        for (qsizetype i = 0; i < a.size(); i += 2) {
+            const QDateTime onAt = at(a[i].left(19).toLatin1().constData());
+            const QDateTime offAt = at(a[i + 1].left(19).toLatin1().constData());
+            QVERIFY2(onAt.time() >= QTime(20, 0) && onAt.time() <= QTime(22, 0), qPrintable(a[i]));
+            QVERIFY(a[i].endsWith(QStringLiteral("Lampe = an (Anwesenheitssimulation Zeile 1)")));
+            QVERIFY(a[i + 1].endsWith(
+                QStringLiteral("Lampe = aus (Anwesenheitssimulation Zeile 1, Dauer abgelaufen)")));
+            QVERIFY(onAt.secsTo(offAt) >= 600 && onAt.secsTo(offAt) <= 1800);
+        }
+        QVERIFY(only(Simulate(*code, from, to, {}, 7).changes, QStringLiteral("Lampe")).isEmpty());
+    }
+
+    // Programs that set each other off in the same moment end with a message, not a hang;
+    // an input naming no object or an impossible state is refused before the run.
+    void faultsAndBadInputs()
+    {
+        Project p;
+        house(p);
+        TPSObj *lampe = p.ObjList.find(QStringLiteral("Lampe"));
+        lampe->ExecEvent = 2;
+        lampe->AnwList = program({ "Flurlicht umschalten" });
+        TPSObj *flur = p.ObjList.find(QStringLiteral("Flurlicht"));
+        flur->ExecEvent = 2;
+        flur->AnwList = program({ "Lampe umschalten" });
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const QDateTime from = at("2026-03-02 12:00:00");
+        const SimulationResult r = Simulate(*code, from, from.addSecs(10),
+            { { from.addSecs(1), QStringLiteral("Lampe"), QStringLiteral("an") } }, 1);
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages[0].contains(QStringLiteral("Zu viele Programmläufe")),
+            qPrintable(r.messages[0]));
+
+        QCOMPARE(Simulate(*code, from, from,
+                     { { from, QStringLiteral("Lampe9"), QStringLiteral("an") } }, 1)
+                     .error,
+            QStringLiteral("Objekt \"Lampe9\" gibt es im Projekt nicht"));
+        QCOMPARE(Simulate(*code, from, from,
+                     { { from, QStringLiteral("Lampe"), QStringLiteral("offen") } }, 1)
+                     .error,
+            QStringLiteral("Lampe kennt den Zustand \"offen\" nicht (möglich: aus, an)"));
+        QCOMPARE(Simulate(*code, from, from,
+                     { { from, QStringLiteral("Temp"), QStringLiteral("warm") } }, 1)
+                     .error,
+            QStringLiteral("Temp erwartet eine Zahl, nicht \"warm\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"
