@@ -619,6 +619,7 @@ private Q_SLOTS:
                 QHostAddress(sender)),
             r, error));
         QCOMPARE(r.isFault, !taken);
+        QCOMPARE(lib.acceptsCaller(QHostAddress(sender)), taken);
         QByteArray buffer(ComLibrary::kEventBufferSize, '\0');
         lib.GetEventBuffer(buffer);
         QCOMPARE(ComLibrary::bufferText(buffer).contains(QStringLiteral("XYZ0000042:1")), taken);

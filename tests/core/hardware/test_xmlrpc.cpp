@@ -4,6 +4,8 @@
 #include "core/hardware/xmlrpc_server.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace xmlrpc;
@@ -27,6 +29,34 @@ QByteArray nested(int depth)
     for (int i = 1; i < depth; ++i)
         v = "<array><data><value>" + v + "</value></data></array>";
     return oneValue(v);
+}
+
+Response echoMethod(const Request &r, const QHostAddress &)
+{
+    Response answer;
+    answer.value = r.method;
+    return answer;
+}
+
+// A connection from one of the loopback addresses; it sends only what the test writes.
+QTcpSocket *connectFrom(QObject *owner, const char *from, quint16 port)
+{
+    auto *s = new QTcpSocket(owner);
+    if (!s->bind(QHostAddress(QString::fromLatin1(from)), 0))
+        qWarning("cannot bind %s", from);
+    s->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    return s;
+}
+
+bool isOpen(const QTcpSocket *s)
+{
+    return s->state() == QAbstractSocket::ConnectedState;
+}
+
+CallResult callServer(const XmlRpcServer &server)
+{
+    return xmlrpc::call(
+        QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ping"), {}, 5000, 1 << 20);
 }
 
 } // namespace
@@ -322,6 +352,84 @@ private Q_SLOTS:
 
         server.close();
         QVERIFY(!server.isListening());
+    }
+
+    void serverClosesConnectionsOfRefusedHostsAtOnce()
+    {
+        XmlRpcServer::Limits limits;
+        limits.headTimeoutMs = 5000;
+        XmlRpcServer server(echoMethod, limits);
+        QList<QHostAddress> asked;
+        server.setHostFilter([&asked](const QHostAddress &peer) {
+            asked << peer;
+            return peer == QHostAddress(QHostAddress::LocalHost);
+        });
+        QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
+
+        QObject owner;
+        QElapsedTimer clock;
+        clock.start();
+        QTcpSocket *foreign = connectFrom(&owner, "127.0.0.2", server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(foreign->state(), QAbstractSocket::UnconnectedState, 3000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+        const CallResult ok = callServer(server);
+        QVERIFY2(ok.ok(), qPrintable(ok.error));
+        QCOMPARE(asked,
+            (QList<QHostAddress> { QHostAddress(QStringLiteral("127.0.0.2")),
+                QHostAddress(QHostAddress::LocalHost) }));
+    }
+
+    // Idle connections hold a slot only until the head time-out, bytes trickling in do not
+    // extend it, a host past its share is refused, and when every slot is taken the host
+    // holding the most makes room for one holding none.
+    void oneHostCannotStarveAnother()
+    {
+        XmlRpcServer::Limits limits;
+        limits.maxConnections = 4;
+        limits.maxConnectionsPerHost = 2;
+        limits.headTimeoutMs = 1500;
+        XmlRpcServer server(echoMethod, limits);
+        QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        QObject owner;
+        QElapsedTimer clock;
+        clock.start();
+
+        QTcpSocket *a1 = connectFrom(&owner, "127.0.0.2", server.port());
+        QTcpSocket *a2 = connectFrom(&owner, "127.0.0.2", server.port());
+        QTRY_VERIFY(isOpen(a1) && isOpen(a2));
+        QTcpSocket *a3 = connectFrom(&owner, "127.0.0.2", server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(a3->state(), QAbstractSocket::UnconnectedState, 1000);
+        QTcpSocket *b1 = connectFrom(&owner, "127.0.0.3", server.port());
+        QTcpSocket *b2 = connectFrom(&owner, "127.0.0.3", server.port());
+        QTest::qWait(150);
+        QVERIFY(isOpen(a1) && isOpen(a2) && isOpen(b1) && isOpen(b2));
+
+        // Every slot is taken; the third host still gets its answer, at the cost of one
+        // oldest connection.
+        const CallResult ok = callServer(server);
+        QVERIFY2(ok.ok(), qPrintable(ok.error));
+        QCOMPARE(ok.value.toString(), QStringLiteral("ping"));
+        QTest::qWait(50);
+        QCOMPARE(int(isOpen(a1)) + int(isOpen(a2)) + int(isOpen(b1)) + int(isOpen(b2)), 3);
+        QVERIFY(!isOpen(a1) || !isOpen(b1));
+        QVERIFY2(clock.elapsed() < limits.headTimeoutMs, "too slow to see the limits apart");
+
+        // A head that never ends, one byte at a time.
+        QTcpSocket *slow = connectFrom(&owner, "127.0.0.4", server.port());
+        QTRY_VERIFY(isOpen(slow));
+        QElapsedTimer slowClock;
+        slowClock.start();
+        slow->write("POST /RPC2 HTTP/1.1\r\nX-");
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, slow, [slow] { slow->write("a"); });
+        drip.start(50);
+        QTRY_COMPARE_WITH_TIMEOUT(slow->state(), QAbstractSocket::UnconnectedState, 4000);
+        QVERIFY2(slowClock.elapsed() >= 1200 && slowClock.elapsed() < 2500,
+            qPrintable(QString::number(slowClock.elapsed())));
+        QVERIFY(slow->readAll().isEmpty());
+        for (QTcpSocket *s : { a1, a2, b1, b2 })
+            QVERIFY(!isOpen(s));
     }
 };
 
