@@ -3,6 +3,8 @@
 #include "generator.h"
 #include "hm_commands.h"
 
+#include "core/engine/code_reader.h"
+#include "core/engine/simulation.h"
 #include "core/files/ansi_codec.h"
 #include "core/files/compiler_sections.h"
 #include "core/files/definition_files.h"
@@ -51,6 +53,9 @@ int usage()
                        "       domovia-cli generate --objects N [--seed S] AUS\n"
                        "       domovia-cli code-definitions QUELLE.txt ZIEL.VLM\n"
                        "       domovia-cli compile DATEI\n"
+                       "       domovia-cli simulate PROJEKT.SPG --from \"JJJJ-MM-TT HH:MM\" --to "
+                       "\"JJJJ-MM-TT HH:MM\"\n"
+                       "                [--set \"JJJJ-MM-TT HH:MM:SS OBJEKT=WERT\"]... [--seed N]\n"
                        "       domovia-cli sun PROJEKT.SPG [--from JJJJ-MM-TT] [--days N]\n"
                        "       domovia-cli hm-devices HOST PORT\n"
                        "       domovia-cli hm-import PROJEKT.SPG HOST PORT AUS.SPG [--virtual]\n"
@@ -231,12 +236,23 @@ int codeDefinitions(const QString &source, const QString &target)
 class ConsoleCompileUi : public CompileUi
 {
 public:
-    void showMessage(const QString &text, bool, int) override { err(text); }
+    void showMessage(const QString &text, bool, int) override
+    {
+        if (held)
+            held->append(text);
+        else
+            err(text);
+    }
     void showMessageList() override { }
     void openObject(TPSObj &, const TDefStart &) override { }
+    QStringList *held = nullptr; // messages kept back instead of shown
 };
 
-int compile(const QString &path)
+// The project compiled by DYCompile as the workstation does it, messages on the console.
+// The tool has no workstation behind it: the sun parameters come from the file's "@SUN"
+// section when it has one. Returns the code file, empty after a fault. Quiet, a success says
+// nothing, so only the dry run's own lines reach standard output.
+QString compileToCode(const QString &path, bool quiet = false)
 {
     ScriptedPrompter prompter;
     Project &project = freshProject();
@@ -245,15 +261,29 @@ int compile(const QString &path)
     for (const QString &t : prompter.texts())
         out(t);
     if (!loaded)
-        return 1;
+        return {};
+    CompilerSections sections;
+    QString sectionError;
+    if (ReadCompilerSections(path, sections, sectionError) && sections.hasSun) {
+        TSunData sun = project.SunData;
+        if (SunDataOfSection(sections.sun, sun))
+            project.SunData = sun;
+    }
     prompter.clear();
     ErrorLog log;
     ConsoleCompileUi ui;
+    QStringList held;
+    if (quiet)
+        ui.held = &held;
     // The workstation's settings stay out of it: the code file goes beside the project, and
     // no other program is told about it.
     CompileSettings settings = CompileSettingsOf(project.EinstData);
     CompileWorkflow workflow(project, log, ui, settings);
     const bool ok = workflow.Compile(CompileMode::Run);
+    if (ok && quiet)
+        return workflow.lastCodeFile();
+    for (const QString &t : std::as_const(held))
+        err(t);
     for (const QString &t : prompter.texts())
         out(t);
     for (const QString &line : log.lines())
@@ -263,7 +293,107 @@ int compile(const QString &path)
                 .arg(located->object)
                 .arg(located->row)
                 .arg(located->msg));
-    return ok ? 0 : 1;
+    return ok ? workflow.lastCodeFile() : QString();
+}
+
+int compile(const QString &path)
+{
+    return compileToCode(path).isEmpty() ? 1 : 0;
+}
+
+// A dry run of the project on a virtual clock: every state change with its reason.
+int simulate(const QStringList &args)
+{
+    QString path;
+    QDateTime from, to;
+    QList<engine::SimulatedInput> inputs;
+    quint32 seed = 0;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto moment = [&](const QString &text, const QString &format) {
+        const QDateTime t = QDateTime::fromString(text.trimmed(), format);
+        return t.isValid() ? QDateTime(t.date(), t.time(), zone) : QDateTime();
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool option = a.startsWith(QLatin1String("--"));
+        if (!option) {
+            if (!path.isEmpty())
+                return usage();
+            path = a;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            err(QStringLiteral("%1 ohne Wert").arg(a));
+            return 2;
+        }
+        const QString value = args[++i];
+        if (a == QLatin1String("--from") || a == QLatin1String("--to")) {
+            const QDateTime t = moment(value, QStringLiteral("yyyy-MM-dd HH:mm"));
+            if (!t.isValid()) {
+                err(QStringLiteral(
+                    "Ungültiger Zeitpunkt bei %1: \"%2\" (erwartet JJJJ-MM-TT HH:MM)")
+                        .arg(a, value));
+                return 2;
+            }
+            (a == QLatin1String("--from") ? from : to) = t;
+        } else if (a == QLatin1String("--set")) {
+            const QDateTime t = moment(value.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString rest = value.mid(20);
+            const qsizetype eq = rest.indexOf(QLatin1Char('='));
+            if (!t.isValid() || value.size() < 20 || value[19] != QLatin1Char(' ') || eq <= 0) {
+                err(QStringLiteral("Ungültige Eingabe bei --set: \"%1\" (erwartet \"JJJJ-MM-TT "
+                                   "HH:MM:SS OBJEKT=WERT\")")
+                        .arg(value));
+                return 2;
+            }
+            inputs.append({ t, rest.left(eq).trimmed(), rest.mid(eq + 1) });
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            seed = value.toUInt(&ok);
+            if (!ok) {
+                err(QStringLiteral("Ungültiger Startwert bei --seed: \"%1\"").arg(value));
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+    if (path.isEmpty() || !from.isValid() || !to.isValid())
+        return usage();
+    if (to < from) {
+        err(QStringLiteral("--to liegt vor --from"));
+        return 2;
+    }
+    for (const engine::SimulatedInput &in : std::as_const(inputs)) {
+        if (in.at < from || in.at > to) {
+            err(QStringLiteral("Eingabe um %1 liegt außerhalb des Zeitraums")
+                    .arg(in.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+            return 2;
+        }
+    }
+    const QString codeFile = compileToCode(path, true);
+    if (codeFile.isEmpty())
+        return 1;
+    QString error;
+    const std::optional<engine::ExecutionProgram> program
+        = engine::ReadExecutionCodeFile(codeFile, error);
+    if (!program) {
+        err(error);
+        return 1;
+    }
+    const engine::SimulationResult result = engine::Simulate(*program, from, to, inputs, seed);
+    if (!result.error.isEmpty()) {
+        err(result.error);
+        return 2;
+    }
+    // One write for the whole list: a week may hold a hundred thousand lines.
+    QByteArray text;
+    for (const QString &line : result.changes)
+        text += line.toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    for (const QString &m : result.messages)
+        err(QStringLiteral("Meldung: ") + m);
+    return 0;
 }
 
 // A time of day to the nearest minute; the last minute of the day does not round over
@@ -374,6 +504,8 @@ int main(int argc, char *argv[])
         return compile(args[1]);
     if (cmd == QLatin1String("sun"))
         return sun(args.mid(1));
+    if (cmd == QLatin1String("simulate"))
+        return simulate(args.mid(1));
     if (cmd == QLatin1String("code-definitions") && args.size() == 3)
         return codeDefinitions(args[1], args[2]);
     return usage();
