@@ -1,5 +1,5 @@
-// The virtual clock: timers fire in time order, equal moments in the order they were set,
-// timers set while firing are honoured, cancelled ones never fire.
+// The clocks: timers fire in time order, equal moments in the order they were set, timers
+// set while firing are honoured, cancelled ones never fire.
 
 #include "core/engine/engine_clock.h"
 
@@ -41,6 +41,37 @@ private Q_SLOTS:
                 QStringLiteral("08:01:00 c") }));
         QCOMPARE(clock.now(), start.addSecs(120));
         QCOMPARE(clock.nextTimer(), start.addSecs(3600));
+    }
+
+    // The real clock waits in the event loop and fires each call once, at or after its
+    // moment, the earliest first.
+    void realClockFiresOnTime()
+    {
+        RealClock clock;
+        QStringList log;
+        QList<qint64> lateness;
+        const QDateTime start = clock.now();
+        const auto call = [&](int ms, const char *name) {
+            const QDateTime due = start.addMSecs(ms);
+            return clock.callAt(due, [&, due, name] {
+                log << QLatin1String(name);
+                lateness << due.msecsTo(clock.now());
+            });
+        };
+        call(150, "c");
+        call(50, "a");
+        const auto gone = call(100, "cancelled");
+        call(-1000, "past");
+        call(120, "b");
+        clock.cancel(gone);
+        QTRY_COMPARE(log.size(), 4);
+        QCOMPARE(log,
+            QStringList({ QStringLiteral("past"), QStringLiteral("a"), QStringLiteral("b"),
+                QStringLiteral("c") }));
+        for (const qint64 late : std::as_const(lateness))
+            QVERIFY(late >= 0);
+        QTest::qWait(100);
+        QCOMPARE(log.size(), 4);
     }
 };
 
