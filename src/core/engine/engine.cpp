@@ -980,21 +980,26 @@ void Engine::scheduleInterval(int object)
     const int bits = m_p.objects.at(object).execTime;
     const QDateTime now = m_clock.now();
     const QDateTime midnight(now.date(), QTime(0, 0), now.timeZone());
-    if (bits & ~kDayChange) {
-        int period = 0;
-        for (const auto &[bit, ms] : kIntervals)
-            if ((bits & bit) && (period == 0 || ms < period))
-                period = ms;
-        if (period == 0)
-            return;
-        // Aligned to the day, so a minute program runs on the full minute.
-        const qint64 into = midnight.msecsTo(now);
-        const QDateTime next = midnight.addMSecs((into / period + 1) * period);
-        at(next, [this, object] {
-            runProgram(object, QStringLiteral("Intervall"));
-            scheduleInterval(object);
-        });
-    }
+    const int interval = bits & ~kDayChange;
+    if (interval == 0)
+        return;
+    // The object dialog writes one value; 3 is an old spelling of "four times a second".
+    // Anything else that is no single value runs at its fastest bit.
+    int period = 0;
+    for (const auto &[bit, ms] : kIntervals)
+        if ((interval & bit) && (period == 0 || ms < period))
+            period = ms;
+    if (interval == 3)
+        period = 250;
+    if (period == 0)
+        return;
+    // Aligned to the day, so a minute program runs on the full minute.
+    const qint64 into = midnight.msecsTo(now);
+    const QDateTime next = midnight.addMSecs((into / period + 1) * period);
+    at(next, [this, object] {
+        runProgram(object, QStringLiteral("Intervall"));
+        scheduleInterval(object);
+    });
 }
 
 void Engine::schedulePresenceDay(QDate date)
@@ -1072,6 +1077,18 @@ void Engine::start()
     for (const auto &[key, value] : m_p.settings)
         if (key == QLatin1String("PSIMSW"))
             m_presenceSwitch = value.toInt();
+    if (!m_p.hasSun) {
+        bool sunUsed = std::any_of(m_p.macroTimes.cbegin(), m_p.macroTimes.cend(),
+                           [](const CodeMacroTime &m) { return m.start > 86400; })
+            || std::any_of(m_p.presence.cbegin(), m_p.presence.cend(),
+                [](const CodePresenceRow &r) { return r.from > 86400 || r.to > 86400; });
+        for (const CodeObject &o : std::as_const(m_p.objects))
+            for (const CodeTimeRow &r : o.timeRows)
+                sunUsed = sunUsed || r.start > 86400;
+        if (sunUsed)
+            fault(QStringLiteral("Der Ausführungscode enthält keine Sonnendaten: Zeilen mit "
+                                 "Sonnenaufgang oder Sonnenuntergang schalten nicht."));
+    }
 
     for (qsizetype i = 0; i < m_p.objects.size(); ++i) {
         const CodeObject &code = m_p.objects.at(i);

@@ -248,6 +248,53 @@ private Q_SLOTS:
         QCOMPARE(only(r.changes, QStringLiteral("Lampe")), expected);
     }
 
+    // Intervals run on their full period from midnight on; the dialog's old value 3 means
+    // four times a second.
+    void intervals_data()
+    {
+        QTest::addColumn<int>("execTime");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("moments");
+        QTest::newRow("every minute")
+            << 256 << QStringLiteral("2026-03-02 12:00:30") << QStringLiteral("2026-03-02 12:03:00")
+            << QStringList { QStringLiteral("12:01:00"), QStringLiteral("12:02:00"),
+                   QStringLiteral("12:03:00") };
+        QTest::newRow("four times a second, old value")
+            << 3 << QStringLiteral("2026-03-02 12:00:00") << QStringLiteral("2026-03-02 12:00:01")
+            << QStringList(4, QStringLiteral("12:00:0"));
+        QTest::newRow("day change")
+            << 16384 << QStringLiteral("2026-03-02 12:00:00")
+            << QStringLiteral("2026-03-04 12:00:00")
+            << QStringList { QStringLiteral("00:00:00"), QStringLiteral("00:00:00") };
+    }
+
+    void intervals()
+    {
+        QFETCH(int, execTime);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, moments);
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Uhr"))->ExecTime = 0;
+        TPSObj *zaehler = p.ObjList.find(QStringLiteral("Zaehler"));
+        zaehler->ExecTime = quint16(execTime);
+        zaehler->AnwList = program({ "Zaehler:=Zaehler + 1" });
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const QStringList lines = only(
+            Simulate(*code, at(from.toLatin1().constData()), at(to.toLatin1().constData()), {}, 1)
+                .changes,
+            QStringLiteral("Zaehler"));
+        QCOMPARE(lines.size(), moments.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].mid(11).startsWith(moments[i]), qPrintable(lines[i]));
+            QVERIFY(lines[i].contains(
+                QStringLiteral("Zaehler = %1 (Programm Zaehler Zeile 1, ").arg(i + 1)));
+        }
+    }
+
     // The presence simulation switches inside its window for a drawn time, the same draw
     // for the same seed, and only while its switch is on.
     void presenceSimulation()
