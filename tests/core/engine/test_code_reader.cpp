@@ -89,6 +89,32 @@ private Q_SLOTS:
         QCOMPARE(p->sun.SunsetLatest, QStringLiteral("21:00:00"));
     }
 
+    // A file written by hand after the format description (the fuzzer's seed) reads too,
+    // with its tables and the expression of its condition.
+    void readsHandWrittenCode()
+    {
+        QString error;
+        const std::optional<ExecutionProgram> p = ReadExecutionCodeFile(
+            QStringLiteral(DOMOVIA_SOURCE_DIR "/fuzz/corpus/code_reader/small_house"), error);
+        QVERIFY2(p, qPrintable(error));
+        QCOMPARE(p->objects.size(), 2);
+        QCOMPARE(p->port, 5000);
+        const Instruction &cond = p->objects[1].program.at(0);
+        QCOMPARE(cond.code, Instruction::Code::If);
+        QCOMPARE(cond.number, 3);
+        QCOMPARE(cond.expr.size(), 5);
+        QCOMPARE(cond.expr[0].kind, Element::Kind::Query);
+        QCOMPARE(cond.expr[1].ref.kind, Ref::Kind::Local);
+        QCOMPARE(cond.expr[4].op, Element::Op::And);
+        QCOMPARE(p->macroTimes.size(), 1);
+        QCOMPARE(p->macroTimes[0].start, 90001);
+        QCOMPARE(p->presence.size(), 1);
+        QCOMPARE(p->presence[0].to, -1);
+        QCOMPARE(p->presence[0].longest, 1800);
+        QCOMPARE(p->sun.SunriseCorr, -10);
+        QCOMPARE(p->settings.size(), 1);
+    }
+
     // Every fault names what is wrong; none crashes. A line changed by hand gets a fresh
     // closing line, so the check behind the closing line is reached.
     void refusesDamagedCode_data()
