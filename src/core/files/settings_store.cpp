@@ -184,6 +184,29 @@ QString transFileOf(const QString &projectFile)
 
 } // namespace
 
+EngineEndpoint ReadEngineEndpoint()
+{
+    const auto user = openHive(QSettings::UserScope);
+    const auto machine = openHive(QSettings::SystemScope);
+    Key conn(user.get(), kConnection);
+    if (!conn.exists())
+        conn = Key(user.get(), kOldConnection);
+    if (!conn.exists())
+        conn = Key(machine.get(), kOldConnection);
+    TEinstData e;
+    e.IPCentr = conn.str(QStringLiteral("CENTIP"));
+    e.IPExecE = conn.str(QStringLiteral("EXECIP"));
+    mirrorAddresses(e);
+    EngineEndpoint out;
+    out.ip = e.IPExecE.trimmed();
+    out.port = conn.integer(QStringLiteral("EXECP"), 2110);
+    Key init(user.get(), kInitAll);
+    if (!init.exists())
+        init = Key(machine.get(), kInitAll);
+    out.ownIp = init.str(QStringLiteral("OWNIP")).trimmed();
+    return out;
+}
+
 int SettingsDayNumber(const QDate &date)
 {
     return int(QDate(1899, 12, 30).daysTo(date));

@@ -39,5 +39,17 @@ private:
     SecretStore *m_secrets;
 };
 
+/// Where the workstation expects the engine ("EXECIP", "EXECP"), read the way ReadSettings
+/// reads the connection; ip empty when the settings name none. Touches no secrets, so the
+/// engine can read it without a credential store.
+struct EngineEndpoint
+{
+    QString ip;
+    int port = 2110;
+    /// "OWNIP": the workstation's own address.
+    QString ownIp;
+};
+EngineEndpoint ReadEngineEndpoint();
+
 /// The day number the settings keep: days since 30 December 1899.
 int SettingsDayNumber(const QDate &date);

@@ -1,0 +1,100 @@
+#include "runloop.h"
+
+#include <QCoreApplication>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+constexpr int kStateCommand = 10;
+constexpr int kEndCommand = 300;
+// Time for the answer to 300 to leave before the event loop stops.
+constexpr int kEndDelayMs = 200;
+
+xmlrpc::Response fault(int code, const QString &text)
+{
+    xmlrpc::Response r;
+    r.isFault = true;
+    r.faultCode = code;
+    r.faultString = text;
+    return r;
+}
+
+void log(const QString &text)
+{
+    QTextStream(stderr) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text
+                        << Qt::endl;
+}
+
+} // namespace
+
+Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_engine(std::make_unique<engine::Engine>(
+          std::move(program), m_clock, QRandomGenerator::system()->generate()))
+    , m_server([this](const xmlrpc::Request &request,
+                   const QHostAddress &) { return answer(request); })
+{
+    m_engine->onMessage = [](const QString &text) { log(text); };
+    m_server.setHostFilter([this](const QHostAddress &peer) { return mayCall(peer); });
+}
+
+Runloop::~Runloop() = default;
+
+QString Runloop::versionText()
+{
+    return QStringLiteral("DomoviaNX Runloop " DOMOVIA_VERSION);
+}
+
+bool Runloop::start()
+{
+    if (!m_server.listen(m_options.address, m_options.port)) {
+        m_error = m_server.errorString();
+        return false;
+    }
+    m_engine->start();
+    return true;
+}
+
+bool Runloop::mayCall(const QHostAddress &peer) const
+{
+    if (peer.isLoopback())
+        return true;
+    for (const QHostAddress &a : m_options.callers)
+        if (a.isEqual(peer, QHostAddress::TolerantConversion))
+            return true;
+    const auto own = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : own)
+        if (a.isEqual(peer, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
+{
+    if (request.method != QLatin1String("domovia.runloop"))
+        return fault(xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
+    const QVariant command = request.params.value(0);
+    if (request.params.size() != 1 || command.typeId() != QMetaType::Int)
+        return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: eine Befehlsnummer (int)"));
+    xmlrpc::Response r;
+    switch (command.toInt()) {
+    case kStateCommand:
+        r.value = versionText();
+        return r;
+    case kEndCommand:
+        if (!m_ending) {
+            m_ending = true;
+            log(QStringLiteral("Ausführung wird beendet."));
+            QTimer::singleShot(kEndDelayMs, qApp, &QCoreApplication::quit);
+        }
+        r.value = QStringLiteral("OK");
+        return r;
+    default:
+        return fault(xmlrpc::InvalidParams,
+            QStringLiteral("Unbekannter Befehl: %1").arg(command.toInt()));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The running engine: the code's engine on the real clock, and the XML-RPC port through
+// which the workstation asks for its state and ends it.
+
+#include "core/engine/engine.h"
+#include "core/hardware/xmlrpc_server.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Runloop : public QObject
+{
+public:
+    struct Options
+    {
+        QString codeFile;
+        bool noHardware = false;
+        QHostAddress address;
+        quint16 port = 2110;
+        QList<QHostAddress> callers; // besides this PC's own addresses
+    };
+
+    Runloop(engine::ExecutionProgram program, Options options, QObject *parent = nullptr);
+    ~Runloop() override;
+
+    /// Opens the port and starts the engine. False with errorString() when the port cannot
+    /// be opened.
+    bool start();
+    const QString &errorString() const { return m_error; }
+
+    static QString versionText();
+
+    /// Answers one call of the engine's port.
+    xmlrpc::Response answer(const xmlrpc::Request &request);
+
+private:
+    bool mayCall(const QHostAddress &peer) const;
+
+    Options m_options;
+    engine::RealClock m_clock;
+    std::unique_ptr<engine::Engine> m_engine;
+    XmlRpcServer m_server;
+    QString m_error;
+    bool m_ending = false;
+};

@@ -1,0 +1,204 @@
+// The engine program as the workstation starts, asks and ends it: a real process on a code
+// file compiled by the real compiler, asked through the communication library.
+
+#include "core/files/project_writer.h"
+#include "core/hardware/com_library.h"
+#include "core/hardware/program_registry.h"
+#include "house_project.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kRunloop = QStringLiteral(DOMOVIA_PROGRAM_DIR "/Runloop");
+const QString kHost = QStringLiteral("127.0.0.1");
+
+int freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace
+
+class TestRunloop : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime; // the lock files of running programs
+    QTemporaryDir m_config; // the settings the engine reads
+    int m_port = 0;
+
+    QString codeFile() const { return m_dir.filePath(u"Haus.CEP"_qs); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_qs, m_runtime.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_config.path());
+        return env;
+    }
+
+    void start(QProcess &proc, const QStringList &args) const
+    {
+        proc.setProcessEnvironment(environment());
+        proc.start(kRunloop, args);
+    }
+
+    // Asks the engine with a command, as the workstation does; the answer's length or below
+    // 0 for none.
+    int ask(int command, QByteArray &answer) const
+    {
+        ComLibrary com;
+        answer = QByteArray(128, '\0');
+        return com.ComRunloop(answer, command, 128, kHost, m_port);
+    }
+
+    // The engine answers 10 once its port is open.
+    QString waitForState() const
+    {
+        QByteArray answer;
+        for (int i = 0; i < 100; ++i) {
+            const int n = ask(10, answer);
+            if (n > 0)
+                return QString::fromLatin1(answer.left(n));
+            QTest::qWait(50);
+        }
+        return {};
+    }
+
+    bool locked() const { return ProgramRegistry(m_runtime.path()).isRunning(kRunloop); }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::pinGermanLocale();
+        QVERIFY(m_dir.isValid() && m_runtime.isValid() && m_config.isValid());
+        QVERIFY2(QFile::exists(kRunloop), "Runloop not built");
+
+        Project p;
+        house::build(p);
+        QVERIFY(WriteProject(p, m_dir.filePath(u"Haus.SPG"_qs), WriteMode::Compile));
+        QProcess compiler;
+        compiler.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
+            { m_dir.filePath(u"Act_File.$$$"_qs), QStringLiteral(DOMOVIA_PROGRAM_DIR "/") });
+        QVERIFY(compiler.waitForFinished(120000));
+        QCOMPARE(compiler.exitCode(), 0);
+        QVERIFY(QFile::rename(m_dir.filePath(u"Act_File.CEX"_qs), codeFile()));
+
+        m_port = freePort();
+        QVERIFY(m_port > 0);
+        QSettings settings(m_config.filePath(u"Velmarin/Velmarin.conf"_qs), QSettings::IniFormat);
+        settings.setValue(u"central/CONNECTION/EXECIP"_qs, kHost);
+        settings.setValue(u"central/CONNECTION/EXECP"_qs, m_port);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    void answersStateAndEndsOnRequest()
+    {
+        QProcess engine;
+        start(engine, { u"\"%1\""_qs.arg(codeFile()), u"\"NOHDW\""_qs });
+        QVERIFY(engine.waitForStarted());
+        QVERIFY(waitForState().startsWith(u"DomoviaNX Runloop "_qs));
+        QVERIFY(locked());
+
+        // A second engine of the same program is refused while the first runs.
+        QProcess second;
+        start(second, { codeFile() });
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 4);
+        QVERIFY(second.readAllStandardError().contains("läuft bereits"));
+
+        QByteArray answer;
+        QCOMPARE(ask(11, answer), ComLibrary::kFault);
+        QVERIFY(ask(300, answer) > 0);
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(engine.exitCode(), 0);
+        QVERIFY(!locked());
+        QVERIFY(!QFile::exists(ProgramRegistry(m_runtime.path()).lockFilePath(kRunloop)));
+    }
+
+    void closeRequestEndsOrderly()
+    {
+        QProcess engine;
+        start(engine, { codeFile() });
+        QVERIFY(engine.waitForStarted());
+        QVERIFY(!waitForState().isEmpty());
+        QVERIFY(ProgramRegistry(m_runtime.path()).requestClose(kRunloop));
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(engine.exitCode(), 0);
+        QVERIFY(!locked());
+    }
+
+    void refusesBadCodeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("code"); // empty: no file at all
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("exitCode");
+        const QByteArray good = readAll(codeFile());
+        QVERIFY(good.startsWith("DYCODE;1\r\n"));
+        QByteArray damaged = good;
+        damaged[good.size() / 2] = char(damaged[good.size() / 2] == 'x' ? 'y' : 'x');
+        QByteArray future = good;
+        future.replace(0, 8, "DYCODE;2");
+        QTest::newRow("missing") << QByteArray() << u"kann nicht gelesen werden"_qs << 3;
+        QTest::newRow("damaged") << damaged << u"beschädigt"_qs << 3;
+        QTest::newRow("unknown version")
+            << future << u"Unbekannte Version des Ausführungscodes: 2"_qs << 3;
+    }
+    void refusesBadCodeFiles()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, message);
+        QFETCH(int, exitCode);
+        const QString path = m_dir.filePath(u"Fehler.CEP"_qs);
+        QFile::remove(path);
+        if (!code.isEmpty())
+            write(path, code);
+        QProcess engine;
+        start(engine, { path });
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(engine.exitCode(), exitCode);
+        const QString err = QString::fromUtf8(engine.readAllStandardError());
+        QVERIFY2(err.contains(u"Ausführungscode abgelehnt"_qs) && err.contains(message),
+            qPrintable(err));
+        QVERIFY(!locked());
+    }
+
+    void refusesWrongCalls()
+    {
+        QProcess engine;
+        start(engine, { codeFile(), u"HARDWARE"_qs });
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitCode(), 2);
+        QVERIFY(engine.readAllStandardError().contains("Aufruf: Runloop"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunloop)
+#include "test_runloop.moc"
