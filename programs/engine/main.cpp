@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     options.address = addressOf(host);
     options.port = quint16(port);
     if (options.address.isNull())
-        return refuse(QStringLiteral("Keine gültige IP-Adresse der Ausführung: \"%1\"").arg(host), 5);
+        return refuse(
+            QStringLiteral("Keine gültige IP-Adresse der Ausführung: \"%1\"").arg(host), 5);
     if (!settings.ownIp.isEmpty())
         options.callers << addressOf(settings.ownIp);
 
@@ -95,6 +96,7 @@ int main(int argc, char *argv[])
                           .arg(runloop.errorString()),
             5);
     const int rc = app.exec();
+    runloop.saveValues();
     lock.release();
     return rc;
 }

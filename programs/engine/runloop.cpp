@@ -1,5 +1,7 @@
 #include "runloop.h"
 
+#include "core/engine/kept_values.h"
+
 #include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -12,6 +14,8 @@ constexpr int kStateCommand = 10;
 constexpr int kEndCommand = 300;
 // Time for the answer to 300 to leave before the event loop stops.
 constexpr int kEndDelayMs = 200;
+// Values that change every second are written every few seconds, not each time.
+constexpr int kSaveDelayMs = 3000;
 
 xmlrpc::Response fault(int code, const QString &text)
 {
@@ -35,14 +39,35 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
     , m_options(std::move(options))
     , m_engine(std::make_unique<engine::Engine>(
           std::move(program), m_clock, QRandomGenerator::system()->generate()))
-    , m_server([this](const xmlrpc::Request &request,
-                   const QHostAddress &) { return answer(request); })
+    , m_server(
+          [this](const xmlrpc::Request &request, const QHostAddress &) { return answer(request); })
 {
     m_engine->onMessage = [](const QString &text) { log(text); };
+    m_valuesFile = engine::KeptValuesFile(m_options.codeFile);
+    QString error;
+    const QHash<QString, QString> kept = engine::ReadKeptValues(m_valuesFile, error);
+    if (!error.isEmpty())
+        log(error);
+    engine::RestoreKeptValues(*m_engine, kept);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &Runloop::saveValues);
+    m_engine->onChange = [this](const engine::StateChange &) {
+        if (!m_saveTimer.isActive())
+            m_saveTimer.start();
+    };
     m_server.setHostFilter([this](const QHostAddress &peer) { return mayCall(peer); });
 }
 
 Runloop::~Runloop() = default;
+
+void Runloop::saveValues()
+{
+    m_saveTimer.stop();
+    QString error;
+    if (!engine::WriteKeptValues(m_valuesFile, engine::KeptValuesOf(*m_engine), error))
+        log(error);
+}
 
 QString Runloop::versionText()
 {
@@ -76,7 +101,8 @@ bool Runloop::mayCall(const QHostAddress &peer) const
 xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
 {
     if (request.method != QLatin1String("domovia.runloop"))
-        return fault(xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
+        return fault(
+            xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
     const QVariant command = request.params.value(0);
     if (request.params.size() != 1 || command.typeId() != QMetaType::Int)
         return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: eine Befehlsnummer (int)"));
@@ -94,7 +120,7 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
         r.value = QStringLiteral("OK");
         return r;
     default:
-        return fault(xmlrpc::InvalidParams,
-            QStringLiteral("Unbekannter Befehl: %1").arg(command.toInt()));
+        return fault(
+            xmlrpc::InvalidParams, QStringLiteral("Unbekannter Befehl: %1").arg(command.toInt()));
     }
 }

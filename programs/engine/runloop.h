@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
 
     static QString versionText();
 
+    /// Writes the values kept across a restart now; at the end, before the lock goes.
+    void saveValues();
+
     /// Answers one call of the engine's port.
     xmlrpc::Response answer(const xmlrpc::Request &request);
 
@@ -45,5 +49,7 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     XmlRpcServer m_server;
     QString m_error;
+    QString m_valuesFile;
+    QTimer m_saveTimer; // a burst of changes is written once
     bool m_ending = false;
 };

@@ -1050,7 +1050,8 @@ void Engine::start()
     for (qsizetype i = 0; i < m_p.objects.size(); ++i) {
         const CodeObject &code = m_p.objects.at(i);
         Object &o = m_objects[size_t(i)];
-        o.value = startValueOf(int(i));
+        o.value = code.startValue.isEmpty() && m_kept.contains(int(i)) ? m_kept.value(int(i))
+                                                                       : startValueOf(int(i));
         o.lastChange = now;
         o.active = !(code.flags & 2);
         o.visible = !(code.flags & 4);

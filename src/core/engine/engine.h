@@ -65,6 +65,9 @@ public:
     /// Start values, then the timers of intervals, time tables, macro times and the
     /// presence simulation from the clock's present moment on.
     void start();
+    /// Values an earlier run left behind, by object: start() gives them to the objects whose
+    /// code names no start value, instead of their type's first value. Call before start().
+    void keepValues(QHash<int, Value> values) { m_kept = std::move(values); }
 
     /// The object of a name (case ignored, "_" for a blank); -1 when none.
     int objectNumber(const QString &name) const;
@@ -127,6 +130,7 @@ private:
     QRandomGenerator m_random;
     std::vector<Object> m_objects;
     QHash<int, QString> m_settings; // object settings by key
+    QHash<int, Value> m_kept;
     quint64 m_sequence = 0; // counts switches, for "geschaltet"
     QHash<QString, QDateTime> m_stopwatches;
     int m_presenceSwitch = -1;

@@ -7,6 +7,8 @@
 #include "house_project.h"
 #include "test_support.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -75,6 +77,16 @@ class TestRunloop : public QObject
         return {};
     }
 
+    QString valuesFile() const { return m_dir.filePath(u"Haus.ZST"_qs); }
+    QJsonObject keptValues() const
+    {
+        return QJsonDocument::fromJson(readAll(valuesFile()))
+            .object()
+            .value(u"werte"_qs)
+            .toObject();
+    }
+    int keptCount() const { return keptValues().value(u"Zaehler"_qs).toString().toInt(); }
+
     bool locked() const { return ProgramRegistry(m_runtime.path()).isRunning(kRunloop); }
 
     static QByteArray readAll(const QString &path)
@@ -97,8 +109,13 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid() && m_runtime.isValid() && m_config.isValid());
         QVERIFY2(QFile::exists(kRunloop), "Runloop not built");
 
+        // A counter counting twice a second, and a text with a start value of its own.
         Project p;
         house::build(p);
+        TPSObj *zaehler = p.ObjList.find(u"Zaehler"_qs);
+        zaehler->ExecTime = 8;
+        zaehler->AnwList = QStringList { house::manual(u"Zaehler:=Zaehler + 1"_qs) };
+        p.ObjList.find(u"Anzeige"_qs)->StartVal = u"Willkommen"_qs;
         QVERIFY(WriteProject(p, m_dir.filePath(u"Haus.SPG"_qs), WriteMode::Compile));
         QProcess compiler;
         compiler.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
@@ -188,6 +205,53 @@ private Q_SLOTS:
         QVERIFY2(err.contains(u"Ausführungscode abgelehnt"_qs) && err.contains(message),
             qPrintable(err));
         QVERIFY(!locked());
+    }
+
+    // Values are written while the engine runs and at its end, and the next run goes on
+    // from them; objects with a start value of their own begin with it.
+    void valuesOutlastARestart()
+    {
+        QFile::remove(valuesFile());
+        QProcess engine;
+        start(engine, { codeFile() });
+        QVERIFY(engine.waitForStarted());
+        QVERIFY(!waitForState().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(keptCount() >= 1, 8000);
+        QTest::qWait(1500);
+        QByteArray answer;
+        QVERIFY(ask(300, answer) > 0);
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitCode(), 0);
+        const QJsonObject first = keptValues();
+        const int counted = keptCount();
+        QVERIFY2(counted >= 4, qPrintable(QString::number(counted)));
+        QCOMPARE(first.value(u"Flurlicht"_qs).toString(), u"aus"_qs);
+        QVERIFY(!first.contains(u"Anzeige"_qs));
+        QVERIFY(!first.contains(u"Nacht"_qs));
+
+        QProcess again;
+        start(again, { codeFile() });
+        QVERIFY(again.waitForStarted());
+        QVERIFY(!waitForState().isEmpty());
+        QVERIFY(ask(300, answer) > 0);
+        QVERIFY(again.waitForFinished(10000));
+        QCOMPARE(again.exitCode(), 0);
+        QVERIFY2(keptCount() >= counted, qPrintable(QString::number(keptCount())));
+    }
+
+    void damagedValuesAreReportedAndTheEngineRuns()
+    {
+        write(valuesFile(), "{\"werte\": [kaputt");
+        QProcess engine;
+        start(engine, { codeFile() });
+        QVERIFY(engine.waitForStarted());
+        QVERIFY(!waitForState().isEmpty());
+        QByteArray answer;
+        QVERIFY(ask(300, answer) > 0);
+        QVERIFY(engine.waitForFinished(10000));
+        QCOMPARE(engine.exitCode(), 0);
+        QVERIFY(engine.readAllStandardError().contains("beschädigt"));
+        QVERIFY(keptValues().contains(u"Zaehler"_qs));
     }
 
     void refusesWrongCalls()

@@ -1,0 +1,102 @@
+#include "core/engine/kept_values.h"
+
+#include "core/engine/engine.h"
+#include "core/files/safe_file.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace engine {
+
+namespace {
+
+// Bigger than any real project's values; a larger file is no file of ours.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+const QString kValues = QStringLiteral("werte");
+
+} // namespace
+
+QString KeptValuesFile(const QString &codeFile)
+{
+    const QFileInfo info(codeFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ZST"));
+}
+
+QHash<QString, QString> KeptValuesOf(const Engine &engine)
+{
+    QHash<QString, QString> out;
+    const QList<CodeObject> &objects = engine.program().objects;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const CodeObject &o = objects.at(i);
+        const bool hasValue = o.art == QLatin1Char('U') || o.art == QLatin1Char('N')
+            || o.art == QLatin1Char('S');
+        if (hasValue && o.startValue.isEmpty())
+            out.insert(o.name, engine.valueText(int(i)));
+    }
+    return out;
+}
+
+bool WriteKeptValues(const QString &path, const QHash<QString, QString> &values, QString &error)
+{
+    QJsonObject list;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        list.insert(it.key(), it.value());
+    QJsonObject root;
+    root.insert(kValues, list);
+    SafeFileWriter out(path);
+    if (!out.open() || !out.write(QJsonDocument(root).toJson()) || !out.commit()) {
+        error = QStringLiteral("Objektwerte können nicht in %1 gespeichert werden: %2")
+                    .arg(path, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+QHash<QString, QString> ReadKeptValues(const QString &path, QString &error)
+{
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Objektwerte in %1 können nicht gelesen werden: %2")
+                    .arg(path, f.errorString());
+        return {};
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc
+        = f.size() > kMaxFileSize ? QJsonDocument() : QJsonDocument::fromJson(f.readAll(), &parse);
+    const QJsonValue list = doc.object().value(kValues);
+    if (!list.isObject()) {
+        error = QStringLiteral("Objektwerte in %1 sind beschädigt; alle Objekte beginnen mit "
+                               "ihrem Startwert.")
+                    .arg(path);
+        return {};
+    }
+    QHash<QString, QString> out;
+    const QJsonObject values = list.toObject();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.value().isString())
+            out.insert(it.key(), it.value().toString());
+    return out;
+}
+
+int RestoreKeptValues(Engine &engine, const QHash<QString, QString> &values)
+{
+    QHash<int, Value> kept;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int object = engine.objectNumber(it.key());
+        if (object < 0)
+            continue;
+        QString error;
+        if (std::optional<Value> v = engine.parseValue(object, it.value(), error))
+            kept.insert(object, *v);
+    }
+    const int n = int(kept.size());
+    engine.keepValues(std::move(kept));
+    return n;
+}
+
+} // namespace engine
