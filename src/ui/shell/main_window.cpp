@@ -32,6 +32,7 @@
 #include "ui/hardware/module_selection_window.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
+#include "ui/shell/probe_run_window.h"
 #include "ui/shell/project_file_dialog.h"
 #include "ui/shell/workstation_compile_ui_window.h"
 #include "ui/widgets/eingabe_dialog.h"
@@ -195,6 +196,7 @@ void TMainF::buildActions()
     m_runMenu = menuBar()->addMenu(QStringLiteral("&Ausführung"));
     m_runMenu->setObjectName(QStringLiteral("AusfuehrungMenu"));
     addCommand(m_runMenu, "CompileMM", QStringLiteral("&Compilieren"), &TMainF::compile);
+    addCommand(m_runMenu, "ProbelaufMM", QStringLiteral("&Probelauf..."), &TMainF::showProbeRun);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     help->setObjectName(QStringLiteral("HilfeMenu"));
@@ -729,6 +731,11 @@ void TMainF::quickSave()
 
 void TMainF::compile()
 {
+    compileCode();
+}
+
+QString TMainF::compileCode()
+{
     ensureMessageList();
     m_toolBar->setEnabled(false);
     CompileSettings settings = CompileSettingsOf(project().EinstData);
@@ -740,7 +747,7 @@ void TMainF::compile()
             EditObject(m_doc, obj, context, start);
         });
     CompileWorkflow flow(project(), m_log, ui, std::move(settings));
-    flow.Compile(CompileMode::Run);
+    const bool ok = flow.Compile(CompileMode::Run);
     // Clicks made during the build are not replayed.
     m_dropMouse = true;
     qApp->installEventFilter(this);
@@ -748,6 +755,18 @@ void TMainF::compile()
     qApp->removeEventFilter(this);
     m_dropMouse = false;
     m_toolBar->setEnabled(true);
+    return ok ? flow.lastCodeFile() : QString();
+}
+
+void TMainF::showProbeRun()
+{
+    // Kept when closed: the period and inputs are there again for the next try.
+    if (!m_probeRun)
+        m_probeRun = new ProbeRunWindow(
+            project(), project().prompter(), [this] { return compileCode(); }, this);
+    m_probeRun->show();
+    m_probeRun->raise();
+    m_probeRun->activateWindow();
 }
 
 void TMainF::showMessages()

@@ -25,6 +25,7 @@ class MessageDisplayDialog;
 class ModuleSelectionWindow;
 class ProgramRegistry;
 class ProjectFileChooser;
+class ProbeRunWindow;
 class Prompter;
 class QAction;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     TEinstellF *centralEditor() const { return m_centralEditor; }
     ErrorLog &errorLog() { return m_log; }
     TMsgListF *messageList() const { return m_msgList; }
+    /// The dry-run window, null until "Probelauf..." first opened it.
+    ProbeRunWindow *probeRun() const { return m_probeRun; }
     MessageDisplayDialog *messageDisplay() const { return m_display; }
     const ModuleCatalogue &catalogue() const { return m_catalogue; }
 
@@ -125,6 +128,9 @@ private:
     void saveAsCommand();
     void quickSave();
     void compile();
+    /// The compile command's run; the code file, or empty after the errors were shown.
+    QString compileCode();
+    void showProbeRun();
     void editObjectProgram();
     void editMacroTimes();
     void editPresenceSimulation();
@@ -168,6 +174,7 @@ private:
     QAction *m_saveBtn = nullptr;
     TEinstellF *m_centralEditor = nullptr;
     ModuleSelectionWindow *m_moduleSelection = nullptr;
+    ProbeRunWindow *m_probeRun = nullptr;
     QAction *m_runBtn = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_statusPanel = nullptr;
