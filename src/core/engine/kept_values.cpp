@@ -3,8 +3,8 @@
 #include "core/engine/engine.h"
 #include "core/files/safe_file.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,8 +31,8 @@ QHash<QString, QString> KeptValuesOf(const Engine &engine)
     const QList<CodeObject> &objects = engine.program().objects;
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const CodeObject &o = objects.at(i);
-        const bool hasValue = o.art == QLatin1Char('U') || o.art == QLatin1Char('N')
-            || o.art == QLatin1Char('S');
+        const bool hasValue
+            = o.art == QLatin1Char('U') || o.art == QLatin1Char('N') || o.art == QLatin1Char('S');
         if (hasValue && o.startValue.isEmpty())
             out.insert(o.name, engine.valueText(int(i)));
     }
