@@ -15,13 +15,26 @@
 
 namespace {
 
-bool writeTextFile(const QString &path, const QStringList &lines, QString &error)
+bool writeTextFile(
+    const QString &path, const QStringList &lines, QString &error, bool ownerOnly = false)
 {
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
     SafeFileWriter writer(path);
-    if (!writer.open() || !writer.write(ansi::encode(text)) || !writer.commit()) {
+    if (!writer.open()) {
+        error = writer.errorString();
+        return false;
+    }
+    // Restricted before a single byte goes in, and the renames after keep it so.
+    if (ownerOnly
+        && !QFile::setPermissions(
+            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        error = QStringLiteral("Zugriffsrechte von %1 nicht einschränkbar")
+                    .arg(QDir::toNativeSeparators(writer.tempPath()));
+        return false;
+    }
+    if (!writer.write(ansi::encode(text)) || !writer.commit()) {
         error = writer.errorString();
         return false;
     }
@@ -69,7 +82,8 @@ CompileRunResult RunCompiler(const QString &workFile)
                               .arg(QFileInfo(result.codeFile).fileName())
                               .arg(out.objects)
                               .arg(out.instructions);
-        if (!writeTextFile(result.codeFile, code, result.error))
+        // The code carries the mail account's password.
+        if (!writeTextFile(result.codeFile, code, result.error, true))
             result.listing[0] = QStringLiteral("Ausführungscode nicht erstellt: ") + result.error;
         else
             result.success = true;

@@ -127,9 +127,7 @@ bool CompileWorkflow::Compile(CompileMode mode)
     if (QFile::exists(compilerCode)) {
         const QString codeFile
             = folder.filePath(base + QLatin1Char('.') + codeExtension(m_settings));
-        QFile::remove(codeFile);
-        if (QFile::rename(compilerCode, codeFile)) {
-            syncFolderOf(codeFile);
+        if (replaceFile(compilerCode, codeFile)) {
             m_lastCodeFile = codeFile;
             if (m_settings.writeCompileResult)
                 m_settings.writeCompileResult(codeFile);

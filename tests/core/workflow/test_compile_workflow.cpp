@@ -89,10 +89,23 @@ private Q_SLOTS:
         Project p;
         prepare(p);
         house::addEveryFormMacro(p);
+        // An earlier code file readable by everyone is replaced by one for its owner only:
+        // the code carries the mail password.
+        QFile earlier(path(u"Haus.CEP"_qs));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        QVERIFY(earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         CompileWorkflow flow(p, m_log, m_ui, settings());
         QVERIFY(flow.Compile(CompileMode::Run));
 
         QVERIFY(QFile::exists(path(u"Haus.CEP"_qs)));
+        QVERIFY(QFileInfo(path(u"Haus.CEP"_qs)).size() > 0);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(path(u"Haus.CEP"_qs)) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(path(u"Haus.CEP"_qs)) & QFileDevice::ReadOwner);
         QVERIFY(QFile::exists(path(u"Haus.LST"_qs)));
         QVERIFY(!QFile::exists(path(u"Act_File.CEX"_qs)));
         QVERIFY(!QFile::exists(path(u"Haus.CEX"_qs)));
