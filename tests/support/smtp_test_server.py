@@ -2,7 +2,9 @@
 """A small SMTP server for the tests, standard library only.
 
 Modes: starttls (plain connection, offers STARTTLS), implicit (TLS from the first byte),
-plain (offers no STARTTLS, yet would take AUTH and mail if a client sent them).
+plain (offers no STARTTLS, yet would take AUTH and mail if a client sent them), and hostile
+ones: endless-line, endless-reply, silent, garbage, injection (a forged reply sent with the
+answer to STARTTLS).
 AUTH PLAIN and LOGIN are accepted for --user/--password only. Prints "PORT n" once it
 listens; then for every connection one line "SESSION <json>" when it ends, holding every
 line the client sent before encryption ("clear"), the authentication outcome and the
@@ -19,6 +21,44 @@ import socket
 import ssl
 import sys
 import threading
+
+
+def endless_line(conn):
+    conn.sendall(b"220 ")
+    while True:
+        conn.sendall(b"x" * 65536)
+
+
+def endless_reply(conn):
+    while True:
+        conn.sendall(b"220-x\r\n" * 8192)
+
+
+def silent(conn):
+    while conn.recv(65536):
+        pass
+
+
+def garbage(conn):
+    conn.sendall(b"\x00\xff\x16\x03 not smtp\r\n")
+    while conn.recv(65536):
+        pass
+
+
+def injection(conn):
+    # Answers STARTTLS together with a forged reply, hoping the client takes it as said
+    # inside the encrypted connection.
+    conn.sendall(b"220 test.local ESMTP\r\n")
+    conn.recv(65536)
+    conn.sendall(b"250-test.local\r\n250 STARTTLS\r\n")
+    conn.recv(65536)
+    conn.sendall(b"220 go ahead\r\n250-forged\r\n250 AUTH PLAIN\r\n")
+    while conn.recv(65536):
+        pass
+
+
+HOSTILE = {"endless-line": endless_line, "endless-reply": endless_reply, "silent": silent,
+           "garbage": garbage, "injection": injection}
 
 
 def serve(conn, args, context):
@@ -44,6 +84,9 @@ def serve(conn, args, context):
         return line
 
     try:
+        if args.mode in HOSTILE:
+            HOSTILE[args.mode](conn)
+            return
         if encrypted:
             stream = context.wrap_socket(conn, server_side=True)
         send("220 test.local ESMTP")
@@ -130,7 +173,7 @@ def serve(conn, args, context):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--mode", choices=["starttls", "implicit", "plain"], default="starttls")
+    ap.add_argument("--mode", choices=["starttls", "implicit", "plain"] + list(HOSTILE), default="starttls")
     ap.add_argument("--cert", required=True)
     ap.add_argument("--key", required=True)
     ap.add_argument("--user", default="")

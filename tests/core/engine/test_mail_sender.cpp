@@ -264,6 +264,41 @@ private Q_SLOTS:
         if (ca != QLatin1String("ca.pem"))
             QVERIFY(s.value(QStringLiteral("auth")).isNull());
     }
+
+    // A hostile or broken server ends the attempt with a message, never with a crash, a
+    // hang or unbounded memory.
+    void hostileServers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("endless line")
+            << QStringLiteral("endless-line")
+            << QStringLiteral("E-Mail nicht gesendet: Antwort des SMTP-Servers 127.0.0.1 zu lang");
+        QTest::newRow("endless reply")
+            << QStringLiteral("endless-reply")
+            << QStringLiteral("E-Mail nicht gesendet: Antwort des SMTP-Servers 127.0.0.1 zu lang");
+        QTest::newRow("silent") << QStringLiteral("silent")
+                                << QStringLiteral("E-Mail nicht gesendet: Zeitüberschreitung "
+                                                  "beim SMTP-Server 127.0.0.1");
+        QTest::newRow("garbage") << QStringLiteral("garbage")
+                                 << QStringLiteral("E-Mail nicht gesendet: Ungültige Antwort des "
+                                                   "SMTP-Servers 127.0.0.1");
+        QTest::newRow("reply forged into the encrypted talk")
+            << QStringLiteral("injection")
+            << QStringLiteral(
+                   "E-Mail nicht gesendet: Ungültige Antwort des SMTP-Servers 127.0.0.1");
+    }
+    void hostileServers()
+    {
+        QFETCH(QString, mode);
+        SmtpTestServer server;
+        QVERIFY(server.start(mode, m_certs.path(), m_user, m_password));
+        MailOptions o = trusting();
+        o.timeoutMs = 1000;
+        QTEST(sendAndWait(account(server.port(), MailAccount::Security::StartTls), o,
+                  MailMessage { { QStringLiteral("ich@example.org") }, QStringLiteral("x"), {} }),
+            "error");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMailSender)
