@@ -43,6 +43,11 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
           [this](const xmlrpc::Request &request, const QHostAddress &) { return answer(request); })
 {
     m_engine->onMessage = [](const QString &text) { log(text); };
+    // Displays, mail, sounds and programs have no outlet here yet; the log says what was
+    // left undone rather than dropping it silently.
+    m_engine->onAction = [](const engine::EngineAction &a) {
+        log(QStringLiteral("%1 nicht ausgeführt (%2)").arg(a.what, a.reason));
+    };
     m_valuesFile = engine::KeptValuesFile(m_options.codeFile);
     QString error;
     const QHash<QString, QString> kept = engine::ReadKeptValues(m_valuesFile, error);
