@@ -1,6 +1,7 @@
 #include "runloop.h"
 
 #include "core/engine/kept_values.h"
+#include "core/engine/mail_sender.h"
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
@@ -43,9 +44,18 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
           [this](const xmlrpc::Request &request, const QHostAddress &) { return answer(request); })
 {
     m_engine->onMessage = [](const QString &text) { log(text); };
-    // Displays, mail, sounds and programs have no outlet here yet; the log says what was
-    // left undone rather than dropping it silently.
-    m_engine->onAction = [](const engine::EngineAction &a) {
+    // Mail goes out over TLS to the account the code carries. Displays, sounds and programs
+    // have no outlet here yet; the log says what was left undone rather than dropping it.
+    m_engine->onAction = [this](const engine::EngineAction &a) {
+        if (a.what == QLatin1String("MAIL")) {
+            const QString reason = a.reason;
+            engine::SendEngineMail(m_engine->program(), a, engine::MailOptions {}, this,
+                [reason](const QString &error) {
+                    log(error.isEmpty() ? QStringLiteral("E-Mail gesendet (%1)").arg(reason)
+                                        : QStringLiteral("%1 (%2)").arg(error, reason));
+                });
+            return;
+        }
         log(QStringLiteral("%1 nicht ausgeführt (%2)").arg(a.what, a.reason));
     };
     m_valuesFile = engine::KeptValuesFile(m_options.codeFile);
