@@ -38,11 +38,15 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/message_display_dialog.h"
 #include "ui/shell/msg_list_window.h"
+#include "ui/shell/probe_run_window.h"
 #include "ui/shell/project_file_dialog.h"
 #include "ui/shell/wait_window.h"
 #include "ui/widgets/eingabe_dialog.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,8 +56,10 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -289,6 +295,59 @@ void shootTimeDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
 }
 
 // Every page of the central editor, with the first object and the first view selected.
+// A day of the house run on the virtual clock, with one input in the evening. The compile
+// writes beside the project, so it works on a name in a folder of its own.
+void shootProbeRun(Gallery &gallery, TMainF &main)
+{
+    QTemporaryDir work;
+    Project &project = main.project();
+    const QString original = project.FileName;
+    project.FileName = work.filePath(QFileInfo(original).fileName());
+    main.findChild<QAction *>(QStringLiteral("ProbelaufMM"))->trigger();
+    ProbeRunWindow *w = main.probeRun();
+    if (!w) {
+        gallery.fail(QStringLiteral("Probelauf lässt sich nicht öffnen"));
+        project.FileName = original;
+        return;
+    }
+    const QDateTime day(QDate(2026, 6, 20), QTime(0, 0));
+    w->setPeriod(day, day.addDays(1));
+    // A light switched on by hand in the evening, when the house has one.
+    for (qsizetype i = 0; i < project.ObjList.count(); ++i) {
+        if (project.ObjList.keyAt(i).contains(QLatin1String("Licht"))) {
+            w->addInput(day.addSecs(19 * 3600), project.ObjList.keyAt(i), QStringLiteral("an"));
+            break;
+        }
+    }
+    // A house that does not compile opens the faulty object; the picture then shows the
+    // window without a list.
+    QTimer closeDefinition;
+    QObject::connect(&closeDefinition, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closeDefinition.start(50);
+    const bool ran = w->start();
+    closeDefinition.stop();
+    // The input's moment rather than the first ticks of the clock; the view scrolls once laid out.
+    w->show();
+    QCoreApplication::processEvents();
+    auto *view = w->findChild<QTableView *>(QStringLiteral("ResultView"));
+    const QStringList &lines = w->results().lines();
+    const QString evening = QStringLiteral("2026-06-20 19:00:00");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(evening)) {
+            view->scrollTo(w->results().index(int(i), 0), QAbstractItemView::PositionAtTop);
+            break;
+        }
+    }
+    gallery.shoot(*w, QStringLiteral("Tageslauf"),
+        ran ? QStringLiteral("Probelauf eines Tages")
+            : QStringLiteral("Probelauf eines Hauses, das sich nicht übersetzen lässt"));
+    w->hide();
+    project.FileName = original;
+}
+
 void shootCentralEditor(Gallery &gallery, TMainF &main)
 {
     main.showCentralEditor();
@@ -478,6 +537,7 @@ int main(int argc, char *argv[])
     shootObjectDialogs(gallery, main, prompter);
     shootTimeDialogs(gallery, main, prompter);
     shootDeviceDialogs(gallery, main, prompter);
+    shootProbeRun(gallery, main);
     if (!gallery.writeIndex())
         gallery.fail(QStringLiteral("index.txt kann nicht geschrieben werden"));
     return gallery.failed() ? 1 : 0;

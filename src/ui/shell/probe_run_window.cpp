@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -71,7 +72,6 @@ ProbeRunWindow::ProbeRunWindow(
     m_inputs->setObjectName(QStringLiteral("EingabenTable"));
     m_inputs->setHorizontalHeaderLabels(
         { QStringLiteral("Zeit"), QStringLiteral("Objekt"), QStringLiteral("Wert") });
-    m_inputs->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_inputs->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_inputs->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_inputs->verticalHeader()->hide();
@@ -166,7 +166,10 @@ void ProbeRunWindow::addInput(const QDateTime &at, const QString &object, const 
 {
     const int row = m_inputs->rowCount();
     m_inputs->insertRow(row);
-    m_inputs->setCellWidget(row, 0, makeMoment(at, m_inputs));
+    QDateTimeEdit *moment = makeMoment(at, m_inputs);
+    m_inputs->setCellWidget(row, 0, moment);
+    // The header does not measure cell widgets.
+    m_inputs->setColumnWidth(0, std::max(m_inputs->columnWidth(0), moment->sizeHint().width()));
     auto *objects = new QComboBox(m_inputs);
     for (qsizetype i = 0; i < m_project.ObjList.count(); ++i)
         objects->addItem(m_project.ObjList.keyAt(i));
