@@ -36,7 +36,10 @@ SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         if (inputs[i].at < from || inputs[i].at > to)
             continue;
-        const auto [object, value] = parsed[i];
+        // Named copies: lambdas may not capture structured bindings in every compiler we build
+        // with.
+        const auto object = parsed[i].first;
+        const auto value = parsed[i].second;
         clock.callAt(inputs[i].at,
             [&engine, object, value] { engine.input(object, value, QStringLiteral("Eingabe")); });
     }
