@@ -1133,6 +1133,21 @@ void rotate(const Project &project, const QString &name, const QString &workFile
     removeLeftoverTempFiles(spg);
 }
 
+/// Whether the file will hold a password: mail account, project, users, security levels.
+bool holdsSecrets(const Project &p)
+{
+    if (!isBlank(p.MailData.Password) || !isBlank(p.MailData.SmtpPassword)
+        || !isBlank(p.EinstData.ProjectPassword))
+        return true;
+    for (const QString &pw : p.Security.Passw)
+        if (!isBlank(pw))
+            return true;
+    for (const auto &e : p.UserList)
+        if (!isBlank(e.rec->Passw))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString WorkFileOf(const Project &project, const QString &fileName)
@@ -1158,6 +1173,15 @@ bool WriteProject(const Project &project, const QString &fileName, WriteMode mod
     SafeFileWriter out(target);
     if (!out.open()) {
         prompter.error(QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + target);
+        return false;
+    }
+    // The file coding hides the passwords from the eye, not from other users of this
+    // machine; the renames of the backup rotation keep these permissions.
+    if (holdsSecrets(project)
+        && !QFile::setPermissions(
+            out.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        prompter.error(QStringLiteral("Fehler beim Schreiben der Datei ") + target
+            + QStringLiteral(": Zugriffsrechte können nicht gesetzt werden"));
         return false;
     }
 

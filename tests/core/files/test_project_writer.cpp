@@ -705,6 +705,8 @@ private Q_SLOTS:
     void unopenableTargetFails();
     void failedWriteLeavesFilesUntouched();
     void failedFinalRenameKeepsWorkFile();
+    void filesWithPasswordsReadableByOwnerOnly_data();
+    void filesWithPasswordsReadableByOwnerOnly();
 };
 
 void TestProjectWriter::initTestCase()
@@ -1310,3 +1312,63 @@ void TestProjectWriter::failedFinalRenameKeepsWorkFile()
 
 QTEST_GUILESS_MAIN(TestProjectWriter)
 #include "test_project_writer.moc"
+
+void TestProjectWriter::filesWithPasswordsReadableByOwnerOnly_data()
+{
+    QTest::addColumn<int>("secret");
+    QTest::addColumn<bool>("ownerOnly");
+    QTest::newRow("keines") << 0 << false;
+    QTest::newRow("Mail-Passwort") << 1 << true;
+    QTest::newRow("SMTP-Passwort") << 2 << true;
+    QTest::newRow("Projektpasswort") << 3 << true;
+    QTest::newRow("Sicherheitsstufe") << 4 << true;
+    QTest::newRow("Benutzer") << 5 << true;
+}
+
+void TestProjectWriter::filesWithPasswordsReadableByOwnerOnly()
+{
+    QFETCH(int, secret);
+    QFETCH(bool, ownerOnly);
+    QTemporaryDir dir;
+    Project p;
+    p.EnsureClockObject();
+    const QString pw = QStringLiteral("geheim");
+    switch (secret) {
+    case 1:
+        p.MailData.Password = pw;
+        break;
+    case 2:
+        p.MailData.SmtpPassword = pw;
+        break;
+    case 3:
+        p.EinstData.ProjectPassword = pw;
+        break;
+    case 4:
+        p.Security.Passw[2] = pw;
+        break;
+    case 5:
+        p.UserList.append(
+            QStringLiteral("Anna"), std::make_unique<TUserData>(TUserData { pw, {} }));
+        break;
+    default:
+        break;
+    }
+    const QString name = dir.filePath(QStringLiteral("Haus.SPG"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+    // Saved twice, so the older copy went through the rotation too; then compiled.
+    QVERIFY(WriteProject(p, name, WriteMode::Save));
+    QVERIFY(WriteProject(p, name, WriteMode::Save));
+    QVERIFY(WriteProject(p, name, WriteMode::Compile));
+    // Without a password a file gets what any new file of this user gets.
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    writeRaw(plain, "x");
+    const QFileDevice::Permissions usual = QFile::permissions(plain) & others;
+    for (const QString &file :
+        { name, dir.filePath(QStringLiteral("Haus.SPB")), WorkFileOf(p, name) }) {
+        const QFileDevice::Permissions perms = QFile::permissions(file);
+        QVERIFY2(perms & QFileDevice::ReadOwner, qPrintable(file));
+        QCOMPARE(perms & others, ownerOnly ? QFileDevice::Permissions() : usual);
+    }
+}
