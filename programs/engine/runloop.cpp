@@ -44,6 +44,11 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
           [this](const xmlrpc::Request &request, const QHostAddress &) { return answer(request); })
 {
     m_engine->onMessage = [](const QString &text) { log(text); };
+    m_clock.onJump = [](qint64 ms) {
+        log(QStringLiteral("Systemuhr um %1 s %2")
+                .arg(qAbs(ms) / 1000)
+                .arg(ms > 0 ? QStringLiteral("vorgestellt") : QStringLiteral("zurückgestellt")));
+    };
     // Mail goes out over TLS to the account the code carries. Displays, sounds and programs
     // have no outlet here yet; the log says what was left undone rather than dropping it.
     m_engine->onAction = [this](const engine::EngineAction &a) {

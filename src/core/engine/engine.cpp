@@ -125,6 +125,15 @@ EngineClock::TimerId Engine::at(const QDateTime &when, std::function<void()> fir
     });
 }
 
+EngineClock::TimerId Engine::after(double seconds, std::function<void()> fire)
+{
+    std::weak_ptr<int> alive = m_alive;
+    return m_clock.callIn(qint64(std::llround(seconds * 1000)), [alive, fire = std::move(fire)] {
+        if (alive.lock())
+            fire();
+    });
+}
+
 // --- values ---
 
 Value Engine::variableStart(const QString &type, const QString &start) const
@@ -751,8 +760,8 @@ bool Engine::step(Run &run, const std::shared_ptr<Run> &self)
             const Value off
                 = o.art == QLatin1Char('N') ? number(o.minVal) : stateOf(onIndex(target, false));
             const QString later = QStringLiteral("%1, nach %2 s").arg(reason).arg(in.number);
-            obj.offTimer = at(m_clock.now().addSecs(in.number),
-                [this, ref = in.ref, off, later] { set(ref, off, later); });
+            obj.offTimer
+                = after(in.number, [this, ref = in.ref, off, later] { set(ref, off, later); });
         }
         break;
     }
@@ -786,7 +795,7 @@ bool Engine::step(Run &run, const std::shared_ptr<Run> &self)
         break; // the device takes over: nothing changes in the engine
     case C::Wait: {
         run.frames.last().pc = f.pc;
-        at(m_clock.now().addSecs(in.number), [this, self] { resume(self); });
+        after(in.number, [this, self] { resume(self); });
         return false;
     }
     case C::Call:
@@ -948,7 +957,7 @@ void Engine::applyTimeRow(int object, int row)
         const Value off = o.art == QLatin1Char('N')
             ? number(o.minVal)
             : number(onIndex(object, false), Value::Kind::State);
-        at(m_clock.now().addSecs(r.seconds), [this, object, off, reason] {
+        after(r.seconds, [this, object, off, reason] {
             setObject(object, off, reason + QStringLiteral(", Dauer abgelaufen"));
         });
     }
@@ -1034,14 +1043,15 @@ void Engine::schedulePresenceDay(QDate date)
                 : Value::Kind::Number;
             if (!setObject(row.device, number(row.value, kind), reason) || duration <= 0)
                 return;
-            at(m_clock.now().addSecs(duration), [this, i, before, reason] {
+            after(duration, [this, i, before, reason] {
                 setObject(m_p.presence.at(i).device, before,
                     reason + QStringLiteral(", Dauer abgelaufen"));
             });
         });
     }
+    // After the clock was set days ahead, the draw goes on from today, not day by day.
     at(QDateTime(date.addDays(1), QTime(0, 0), zone),
-        [this, date] { schedulePresenceDay(date.addDays(1)); });
+        [this, date] { schedulePresenceDay(std::max(date.addDays(1), m_clock.now().date())); });
 }
 
 void Engine::start()

@@ -123,6 +123,8 @@ private:
     bool timeTableOn(int object) const;
     QString refKey(const Ref &ref) const;
     EngineClock::TimerId at(const QDateTime &when, std::function<void()> fire);
+    /// A wait that lasts its time even when the wall clock is set meanwhile.
+    EngineClock::TimerId after(double seconds, std::function<void()> fire);
     bool assign(int object, const Value &v, const QString &reason);
 
     ExecutionProgram m_p;
