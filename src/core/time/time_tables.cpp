@@ -120,6 +120,25 @@ bool DayCovers(const QString &day, QDate date)
     return mask < 128 && date.isValid() && (mask & bit[date.dayOfWeek()]) != 0;
 }
 
+namespace {
+
+// A local time the autumn change shows twice means its first showing; Qt may hand out either.
+QDateTime FirstOccurrence(const QDateTime &moment)
+{
+    const QTimeZone zone = moment.timeZone();
+    const QTimeZone::OffsetData change = zone.previousTransition(moment.addSecs(1));
+    if (!change.atUtc.isValid())
+        return moment;
+    const int fold = zone.offsetFromUtc(change.atUtc.addSecs(-1)) - change.offsetFromUtc;
+    if (fold <= 0)
+        return moment;
+    const QDateTime earlier = moment.addSecs(-fold);
+    const QDateTime shown = earlier.toTimeZone(zone);
+    return shown.date() == moment.date() && shown.time() == moment.time() ? earlier : moment;
+}
+
+} // namespace
+
 QList<QDateTime> NextFirings(const QString &day, const QString &time, const QDateTime &after,
     int count, const SunLookup &sun)
 {
@@ -152,6 +171,7 @@ QList<QDateTime> NextFirings(const QString &day, const QString &time, const QDat
             if (jump.atUtc.isValid())
                 moment = jump.atUtc.toTimeZone(zone);
         }
+        moment = FirstOccurrence(moment);
         if (moment > after)
             out << moment;
     }

@@ -2,6 +2,7 @@
 // virtual clock; the state changes are compared as the dry run prints them.
 
 #include "core/engine/code_reader.h"
+#include "core/engine/engine.h"
 #include "core/engine/simulation.h"
 #include "core/files/ansi_codec.h"
 #include "core/language/execution_code.h"
@@ -11,7 +12,10 @@
 #include "house_project.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace engine;
 
@@ -60,6 +64,15 @@ QStringList only(const QStringList &lines, const QString &object)
         if (l.mid(19).startsWith(key))
             out << l;
     return out;
+}
+
+// A change as "UTC moment object = value", so the clock changes' doubled and missing local
+// hours cannot hide which instant something happened at.
+QString utcLine(const ExecutionProgram &code, const StateChange &c)
+{
+    return QStringLiteral("%1Z %2 = %3")
+        .arg(c.at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            code.objects.at(c.object).name, c.value);
 }
 
 QStringList program(std::initializer_list<const char *> lines)
@@ -246,6 +259,144 @@ private Q_SLOTS:
                     + QStringLiteral("23:00:00 Lampe = aus (Zeittabelle Lampe Zeile 2)");
         }
         QCOMPARE(only(r.changes, QStringLiteral("Lampe")), expected);
+    }
+
+    // On the days the clock changes (Europe/Berlin): an entry at 02:30 fires once at 03:00
+    // on the spring day, once at the first 02:30 on the autumn day, at 02:30 on the days
+    // around; time tables and macro times alike. An hourly interval keeps an hour between
+    // its runs, so the autumn day has two runs at 02:00.
+    void summerTime_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList spring = { QStringLiteral("2026-03-28 01:30:00Z"),
+            QStringLiteral("2026-03-29 01:00:00Z"), QStringLiteral("2026-03-30 00:30:00Z") };
+        const QStringList autumn = { QStringLiteral("2026-10-24 00:30:00Z"),
+            QStringLiteral("2026-10-25 00:30:00Z"), QStringLiteral("2026-10-26 01:30:00Z") };
+        const auto lines = [](const QStringList &moments, const char *what, bool counting) {
+            QStringList out;
+            for (qsizetype i = 0; i < moments.size(); ++i)
+                out << QStringLiteral("%1 %2").arg(moments[i],
+                    counting ? QStringLiteral("Zaehler = %1").arg(i + 1)
+                             : QString::fromLatin1(what));
+            return out;
+        };
+        for (const auto &[name, moments, from, to] :
+            { std::tuple { "spring", spring, "2026-03-27 12:00:00", "2026-03-30 12:00:00" },
+                std::tuple { "autumn", autumn, "2026-10-23 12:00:00", "2026-10-26 12:00:00" } }) {
+            QTest::addRow("%s, time table", name)
+                << QStringLiteral("table") << QString::fromLatin1(from) << QString::fromLatin1(to)
+                << lines(moments, "Lampe = an", false);
+            QTest::addRow("%s, macro time", name)
+                << QStringLiteral("macro") << QString::fromLatin1(from) << QString::fromLatin1(to)
+                << lines(moments, nullptr, true);
+        }
+        QTest::newRow("spring, every hour")
+            << QStringLiteral("hourly") << QStringLiteral("2026-03-29 00:00:30")
+            << QStringLiteral("2026-03-29 06:00:00")
+            << lines(
+                   { QStringLiteral("2026-03-29 00:00:00Z"), QStringLiteral("2026-03-29 01:00:00Z"),
+                       QStringLiteral("2026-03-29 02:00:00Z"),
+                       QStringLiteral("2026-03-29 03:00:00Z"),
+                       QStringLiteral("2026-03-29 04:00:00Z") },
+                   nullptr, true);
+        QTest::newRow("autumn, every hour")
+            << QStringLiteral("hourly") << QStringLiteral("2026-10-25 00:00:30")
+            << QStringLiteral("2026-10-25 06:00:00")
+            << lines(
+                   { QStringLiteral("2026-10-24 23:00:00Z"), QStringLiteral("2026-10-25 00:00:00Z"),
+                       QStringLiteral("2026-10-25 01:00:00Z"),
+                       QStringLiteral("2026-10-25 02:00:00Z"),
+                       QStringLiteral("2026-10-25 03:00:00Z"),
+                       QStringLiteral("2026-10-25 04:00:00Z"),
+                       QStringLiteral("2026-10-25 05:00:00Z") },
+                   nullptr, true);
+    }
+
+    void summerTime()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, expected);
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Uhr"))->ExecTime = 0;
+        if (what == QLatin1String("table")) {
+            p.ObjList.find(QStringLiteral("Lampe"))->timeTable()
+                = { QStringLiteral("an;Täglich;02:30:00;00:10:00") };
+        } else if (what == QLatin1String("macro")) {
+            p.ObjList.find(QStringLiteral("Nacht"))->AnwList = program({ "Zaehler:=Zaehler + 1" });
+            p.MakroTimeList << QStringLiteral("Täglich;02:30:00;Nacht");
+        } else {
+            TPSObj *zaehler = p.ObjList.find(QStringLiteral("Zaehler"));
+            zaehler->ExecTime = 4096;
+            zaehler->AnwList = program({ "Zaehler:=Zaehler + 1" });
+        }
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        VirtualClock clock(at(from.toLatin1().constData()));
+        Engine e(*code, clock, 1);
+        QStringList seen;
+        const QString object = what == QLatin1String("table") ? QStringLiteral("Lampe = an")
+                                                              : QStringLiteral("Zaehler = ");
+        e.onChange = [&](const StateChange &c) {
+            const QString line = utcLine(*code, c);
+            if (line.mid(21).startsWith(object))
+                seen << line;
+        };
+        e.start();
+        clock.runUntil(at(to.toLatin1().constData()));
+        QCOMPARE(seen, expected);
+    }
+
+    // The running engine plans the same on the system clock: set just before the spring
+    // change it switches at 03:00 and its duration runs out a second later; on the autumn
+    // day the second 02:30 passes without a switch.
+    void realClockAcrossTheChange()
+    {
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Uhr"))->ExecTime = 0;
+        p.ObjList.find(QStringLiteral("Lampe"))->timeTable()
+            = { QStringLiteral("an;Täglich;02:30:00;00:00:01") };
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        for (const char *before : { "2026-03-29T00:59:59.600Z", "2026-10-25T00:29:59.600Z" }) {
+            const qint64 base
+                = QDateTime::fromString(QString::fromLatin1(before), Qt::ISODateWithMs)
+                      .toMSecsSinceEpoch();
+            auto offset = std::make_shared<std::atomic<qint64>>(0);
+            QElapsedTimer real;
+            real.start();
+            RealClock::Source source;
+            source.wallMs = [base, offset, real] { return base + real.elapsed() + *offset; };
+            source.zone = kBerlin;
+            source.longestWaitMs = 50;
+            RealClock clock(source);
+            Engine e(*code, clock, 1);
+            QStringList seen;
+            e.onChange = [&](const StateChange &c) {
+                seen << c.at.toString(QStringLiteral("HH:mm:ss ")) + utcLine(*code, c).left(16)
+                        + QLatin1Char(' ') + c.value;
+            };
+            e.start();
+            QTRY_COMPARE(seen.size(), 2);
+            const QString day = QString::fromLatin1(before).left(10);
+            const QString local = day.endsWith(QLatin1String("29")) ? QStringLiteral("03:00")
+                                                                    : QStringLiteral("02:30");
+            const QString utc = day.endsWith(QLatin1String("29")) ? QStringLiteral("01:00")
+                                                                  : QStringLiteral("00:30");
+            QCOMPARE(seen,
+                QStringList({ QStringLiteral("%1:00 %2 %3 an").arg(local, day, utc),
+                    QStringLiteral("%1:01 %2 %3 aus").arg(local, day, utc) }));
+            // An hour on: the autumn's second 02:30, or 04:00 in spring.
+            *offset += 3600 * 1000 - 1500;
+            QTest::qWait(500);
+            QCOMPARE(seen.size(), 2);
+        }
     }
 
     // Intervals run on their full period from midnight on; the dialog's old value 3 means

@@ -138,6 +138,7 @@ private Q_SLOTS:
         const QList<QDateTime> autumn
             = timetable::NextFirings(u"Täglich"_qs, u"02:30:00"_qs, at(2026, 10, 24, 12, 0), 3, {});
         QCOMPARE(autumn.size(), 3);
+        QCOMPARE(autumn.at(0).toUTC(), QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC));
         QCOMPARE(autumn.at(1).date(), QDate(2026, 10, 26));
 
         // Sun words: the lookup decides, a day without the event is passed over.
