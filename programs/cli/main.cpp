@@ -56,6 +56,7 @@ int usage()
                        "       domovia-cli simulate PROJEKT.SPG --from \"JJJJ-MM-TT HH:MM\" --to "
                        "\"JJJJ-MM-TT HH:MM\"\n"
                        "                [--set \"JJJJ-MM-TT HH:MM:SS OBJEKT=WERT\"]... [--seed N]\n"
+                       "                [--ohne OBJEKT]...\n"
                        "       domovia-cli sun PROJEKT.SPG [--from JJJJ-MM-TT] [--days N]\n"
                        "       domovia-cli hm-devices HOST PORT\n"
                        "       domovia-cli hm-import PROJEKT.SPG HOST PORT AUS.SPG [--virtual]\n"
@@ -307,6 +308,7 @@ int simulate(const QStringList &args)
     QString path;
     QDateTime from, to;
     QList<engine::SimulatedInput> inputs;
+    QStringList leftOut;
     quint32 seed = 0;
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const auto moment = [&](const QString &text, const QString &format) {
@@ -347,6 +349,8 @@ int simulate(const QStringList &args)
                 return 2;
             }
             inputs.append({ t, rest.left(eq).trimmed(), rest.mid(eq + 1) });
+        } else if (a == QLatin1String("--ohne")) {
+            leftOut << value.trimmed();
         } else if (a == QLatin1String("--seed")) {
             bool ok = false;
             seed = value.toUInt(&ok);
@@ -381,7 +385,8 @@ int simulate(const QStringList &args)
         err(error);
         return 1;
     }
-    const engine::SimulationResult result = engine::Simulate(*program, from, to, inputs, seed);
+    const engine::SimulationResult result
+        = engine::Simulate(*program, from, to, inputs, seed, leftOut);
     if (!result.error.isEmpty()) {
         err(result.error);
         return 2;

@@ -5,11 +5,21 @@
 namespace engine {
 
 SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from,
-    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed)
+    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed,
+    const QStringList &leftOut)
 {
     SimulationResult result;
     VirtualClock clock(from);
     Engine engine(program, clock, seed);
+    std::vector<bool> shown(size_t(program.objects.size()), true);
+    for (const QString &name : leftOut) {
+        const int object = engine.objectNumber(name);
+        if (object < 0) {
+            result.error = QStringLiteral("Objekt \"%1\" gibt es im Projekt nicht").arg(name);
+            return result;
+        }
+        shown[size_t(object)] = false;
+    }
     // Inputs are checked before anything runs: a typo should not cost a week's run.
     QList<std::pair<int, Value>> parsed;
     for (const SimulatedInput &in : inputs) {
@@ -27,6 +37,8 @@ SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from
         parsed.append({ object, *v });
     }
     engine.onChange = [&](const StateChange &c) {
+        if (!shown[size_t(c.object)])
+            return;
         result.changes << QStringLiteral("%1 %2 = %3 (%4)")
                               .arg(c.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                   program.objects.at(c.object).name, c.value, c.reason);

@@ -24,11 +24,15 @@ struct SimulationResult
     QStringList changes;
     /// Faults while running, with their moment.
     QStringList messages;
-    /// Why the run did not take place (an input naming no object or an impossible value).
+    /// Why the run did not take place (an input or a left-out name naming no object, an
+    /// impossible value).
     QString error;
 };
 
+/// Objects named in leftOut (case ignored, "_" for a blank) run as ever but print no lines:
+/// a clock object updated every few seconds would bury everything else.
 SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from,
-    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed);
+    const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed,
+    const QStringList &leftOut = {});
 
 } // namespace engine

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -63,10 +64,18 @@ ProbeRunWindow::ProbeRunWindow(
     m_seed->setToolTip(
         QStringLiteral("Derselbe Startwert zieht bei der Anwesenheitssimulation dieselben Zeiten"));
 
+    m_leftOut = new QLineEdit(this);
+    m_leftOut->setObjectName(QStringLiteral("AusblendenEdit"));
+    m_leftOut->setPlaceholderText(QStringLiteral("Namen durch Komma getrennt"));
+    m_leftOut->setToolTip(QStringLiteral(
+        "Diese Objekte laufen mit, ihre Änderungen stehen aber nicht in der Liste, etwa die "
+        "alle paar Sekunden gestellte Uhr"));
+
     auto *period = new QFormLayout;
     period->addRow(QStringLiteral("&Von:"), m_from);
     period->addRow(QStringLiteral("&Bis:"), m_to);
     period->addRow(QStringLiteral("Start&wert:"), m_seed);
+    period->addRow(QStringLiteral("Objekte &ausblenden:"), m_leftOut);
 
     m_inputs = new QTableWidget(0, 3, this);
     m_inputs->setObjectName(QStringLiteral("EingabenTable"));
@@ -162,6 +171,11 @@ void ProbeRunWindow::setSeed(int seed)
     m_seed->setValue(seed);
 }
 
+void ProbeRunWindow::setLeftOut(const QString &names)
+{
+    m_leftOut->setText(names);
+}
+
 void ProbeRunWindow::addInput(const QDateTime &at, const QString &object, const QString &value)
 {
     const int row = m_inputs->rowCount();
@@ -195,7 +209,7 @@ void ProbeRunWindow::setBusy(bool busy)
 {
     m_running = busy;
     for (QWidget *w : std::initializer_list<QWidget *> {
-             m_from, m_to, m_inputs, m_seed, m_start, m_save, m_close })
+             m_from, m_to, m_inputs, m_seed, m_leftOut, m_start, m_save, m_close })
         w->setEnabled(!busy);
     if (!busy)
         m_save->setEnabled(m_results.rowCount() > 0);
@@ -233,6 +247,11 @@ bool ProbeRunWindow::start()
         inputs.append({ at->dateTime(), object->currentText(), value ? value->text() : QString() });
     }
 
+    QStringList leftOut;
+    for (const QString &name : m_leftOut->text().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            leftOut << name.trimmed();
+
     m_results.setLines({});
     m_messages->clear();
     m_messages->hide();
@@ -255,9 +274,10 @@ bool ProbeRunWindow::start()
     // The worker owns its copy of the code; the window only waits for it to finish.
     auto result = std::make_shared<engine::SimulationResult>();
     const quint32 seed = quint32(m_seed->value());
-    QThread *worker
-        = QThread::create([result, code = std::move(*program), from, to, inputs = std::move(inputs),
-                              seed] { *result = engine::Simulate(code, from, to, inputs, seed); });
+    QThread *worker = QThread::create(
+        [result, code = std::move(*program), from, to, inputs = std::move(inputs), seed, leftOut] {
+            *result = engine::Simulate(code, from, to, inputs, seed, leftOut);
+        });
     QEventLoop wait;
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
     setBusy(true);

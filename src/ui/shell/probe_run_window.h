@@ -16,6 +16,7 @@ class Project;
 class Prompter;
 class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -38,6 +39,8 @@ public:
     /// Appends an input row; an object the project lacks is offered as typed.
     void addInput(const QDateTime &at, const QString &object, const QString &value);
     void setSeed(int seed);
+    /// Objects the list leaves out, by name, separated by commas.
+    void setLeftOut(const QString &names);
 
     /// Compile and run; false when the run did not take place.
     bool start();
@@ -66,6 +69,7 @@ private:
     QDateTimeEdit *m_to = nullptr;
     QTableWidget *m_inputs = nullptr;
     QSpinBox *m_seed = nullptr;
+    QLineEdit *m_leftOut = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;

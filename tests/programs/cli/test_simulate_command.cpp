@@ -124,6 +124,30 @@ private Q_SLOTS:
         QCOMPARE(r.lines, sorted);
     }
 
+    // Left-out objects still run (the lamp follows the button) but print nothing; names
+    // are found whatever their case.
+    void leavesObjectsOut()
+    {
+        const QStringList args
+            = { path("Haus.SPG"), QStringLiteral("--from"), QStringLiteral("2026-06-20 18:00"),
+                  QStringLiteral("--to"), QStringLiteral("2026-06-21 00:00"),
+                  QStringLiteral("--set"), QStringLiteral("2026-06-20 18:30:00 Knopf=") };
+        const Run all = run(args);
+        QCOMPARE(all.exitCode, 0);
+        QVERIFY(only(all.lines, QStringLiteral("Uhr")).size() > 4000);
+        const Run r = run(args
+            + QStringList { QStringLiteral("--ohne"), QStringLiteral("uhr"),
+                QStringLiteral("--ohne"), QStringLiteral("Flurlicht") });
+        QCOMPARE(r.exitCode, 0);
+        QStringList expected;
+        for (const QString &l : all.lines)
+            if (!l.mid(20).startsWith(QLatin1String("Uhr = "))
+                && !l.mid(20).startsWith(QLatin1String("Flurlicht = ")))
+                expected << l;
+        QCOMPARE(r.lines, expected);
+        QCOMPARE(only(r.lines, QStringLiteral("Lampe")).size(), 1);
+    }
+
     void seedRepeatsTheDraw()
     {
         const QStringList args = { path("Haus.SPG"), QStringLiteral("--from"),
@@ -167,6 +191,9 @@ private Q_SLOTS:
         QTest::newRow("outside the period") << QStringList { QStringLiteral("--set"),
             QStringLiteral("2026-06-22 12:00:00 Lampe=an") }
                                             << QStringLiteral("außerhalb des Zeitraums");
+        QTest::newRow("left out object unknown")
+            << QStringList { QStringLiteral("--ohne"), QStringLiteral("Lampe9") }
+            << QStringLiteral("Objekt \"Lampe9\" gibt es im Projekt nicht");
         QTest::newRow("bad seed") << QStringList { QStringLiteral("--seed"), QStringLiteral("x") }
                                   << QStringLiteral("Ungültiger Startwert bei --seed");
     }

@@ -15,6 +15,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -128,6 +129,9 @@ private Q_SLOTS:
         QVERIFY(w);
         w->addInput(at(6, 7, 15, 30), QStringLiteral("Knopf"), QString());
         w->addInput(at(6, 8, 0), QStringLiteral("Lampe"), QStringLiteral("aus"));
+        // The clock object ticks all day: left out, with a name typed in another case.
+        QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("AusblendenEdit")),
+            QStringLiteral(" uhr ,, "));
         QTest::mouseClick(button(*w, "StartBt"), Qt::LeftButton);
         QVERIFY2(m_prompter->texts().isEmpty(), qPrintable(m_prompter->texts().join(u'\n')));
         const QStringList expected {
@@ -136,11 +140,7 @@ private Q_SLOTS:
             QStringLiteral("2026-03-06 08:00:00 Lampe = aus (Eingabe)"),
             QStringLiteral("2026-03-06 22:00:00 Flurlicht = aus (Zeittabelle Flurlicht Zeile 2)"),
         };
-        QStringList got;
-        for (const QString &line : w->results().lines())
-            if (!line.contains(QLatin1String(" Uhr = "))) // the clock object ticks all day
-                got << line;
-        QCOMPARE(got, expected);
+        QCOMPARE(w->results().lines(), expected);
         auto *view = w->findChild<QTableView *>(QStringLiteral("ResultView"));
         QCOMPARE(view->model(), &w->results());
         const int row = int(w->results().lines().indexOf(expected[1]));
@@ -179,16 +179,21 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("input");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("leftOut");
         QTest::addColumn<QString>("message");
         QTest::newRow("period backwards")
-            << at(5, 0, 0) << QDateTime() << QString() << QString()
+            << at(5, 0, 0) << QDateTime() << QString() << QString() << QString()
             << QStringLiteral("Das Ende des Zeitraums muss nach seinem Anfang liegen.");
         QTest::newRow("input outside")
             << at(7, 0, 0) << at(7, 0, 0, 1) << QStringLiteral("Lampe") << QStringLiteral("an")
+            << QString()
             << QStringLiteral("Die Eingabe um 07.03.2026 00:00:01 liegt außerhalb des Zeitraums.");
         QTest::newRow("unknown object")
             << at(7, 0, 0) << at(6, 9, 0) << QStringLiteral("Lampe9") << QStringLiteral("an")
-            << QStringLiteral("Objekt \"Lampe9\" gibt es im Projekt nicht");
+            << QString() << QStringLiteral("Objekt \"Lampe9\" gibt es im Projekt nicht");
+        QTest::newRow("unknown object left out")
+            << at(7, 0, 0) << QDateTime() << QString() << QString() << QStringLiteral("Uhr, Uhr9")
+            << QStringLiteral("Objekt \"Uhr9\" gibt es im Projekt nicht");
     }
     void refusesBadInput()
     {
@@ -196,12 +201,14 @@ private Q_SLOTS:
         QFETCH(QDateTime, input);
         QFETCH(QString, object);
         QFETCH(QString, value);
+        QFETCH(QString, leftOut);
         QFETCH(QString, message);
         ProbeRunWindow *w = open();
         QVERIFY(w);
         w->setPeriod(at(6, 0, 0), to);
         if (input.isValid())
             w->addInput(input, object, value);
+        w->setLeftOut(leftOut);
         QVERIFY(!w->start());
         QCOMPARE(m_prompter->texts(), QStringList { message });
         QCOMPARE(w->results().rowCount(), 0);
