@@ -1,8 +1,10 @@
 // Runloop: runs a project's execution code on this PC or on a small Linux box in the house.
 // Usage: Runloop "<Projekt>.CEP" ["NOHDW"]
+//        Runloop --schluessel "<Projekt>.CEP"   (key for transfers, read from standard input)
 // Exit codes: 0 ended orderly, 2 wrong call, 3 code file refused, 4 already running,
-// 5 no address or port to serve on.
+// 5 no address or port to serve on, 6 no restart on transferred code.
 
+#include "code_update.h"
 #include "runloop.h"
 
 #include "core/engine/code_reader.h"
@@ -50,6 +52,8 @@ int main(int argc, char *argv[])
     QStringList args = QCoreApplication::arguments().mid(1);
     for (QString &a : args)
         a = unquoted(a);
+    if (args.size() == 2 && args.at(0) == QLatin1String("--schluessel"))
+        return SetUpTransferKey(args.at(1));
     const bool noHardware
         = args.size() == 2 && args.at(1).compare(QLatin1String("NOHDW"), Qt::CaseInsensitive) == 0;
     if (args.isEmpty() || args.size() > 2 || (args.size() == 2 && !noHardware))
@@ -88,15 +92,21 @@ int main(int argc, char *argv[])
     if (!settings.ownIp.isEmpty())
         options.callers << addressOf(settings.ownIp);
 
-    Runloop runloop(std::move(*program), options);
-    if (!runloop.start())
-        return refuse(QStringLiteral("Port %1:%2 kann nicht geöffnet werden: %3")
-                          .arg(options.address.toString())
-                          .arg(options.port)
-                          .arg(runloop.errorString()),
-            5);
-    const int rc = app.exec();
-    runloop.saveValues();
+    int rc = 0;
+    bool restart = false;
+    {
+        Runloop runloop(std::move(*program), options);
+        if (!runloop.start())
+            return refuse(QStringLiteral("Port %1:%2 kann nicht geöffnet werden: %3")
+                              .arg(options.address.toString())
+                              .arg(options.port)
+                              .arg(runloop.errorString()),
+                5);
+        rc = app.exec();
+        runloop.saveValues();
+        restart = runloop.restartRequested();
+    }
     lock.release();
-    return rc;
+    // New code arrived: the port is closed and the values are written, start over on it.
+    return restart ? RestartEngine(argv) : rc;
 }

@@ -120,6 +120,8 @@ bool Runloop::mayCall(const QHostAddress &peer) const
 
 xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
 {
+    if (engine::CodeReceiver::serves(request.method))
+        return answerTransfer(request);
     if (request.method != QLatin1String("domovia.runloop"))
         return fault(
             xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));

@@ -2,6 +2,7 @@
 // The running engine: the code's engine on the real clock, and the XML-RPC port through
 // which the workstation asks for its state and ends it.
 
+#include "core/engine/code_transfer.h"
 #include "core/engine/engine.h"
 #include "core/hardware/xmlrpc_server.h"
 
@@ -41,8 +42,12 @@ public:
     /// Answers one call of the engine's port.
     xmlrpc::Response answer(const xmlrpc::Request &request);
 
+    /// True when the engine ended to start again on code it was sent.
+    bool restartRequested() const { return m_restart; }
+
 private:
     bool mayCall(const QHostAddress &peer) const;
+    xmlrpc::Response answerTransfer(const xmlrpc::Request &request); // code_update.cpp
 
     Options m_options;
     engine::RealClock m_clock;
@@ -52,4 +57,6 @@ private:
     QString m_valuesFile;
     QTimer m_saveTimer; // a burst of changes is written once
     bool m_ending = false;
+    std::unique_ptr<engine::CodeReceiver> m_receiver; // made on the first transfer call
+    bool m_restart = false;
 };

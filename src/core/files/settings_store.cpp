@@ -207,6 +207,19 @@ EngineEndpoint ReadEngineEndpoint()
     return out;
 }
 
+QString ReadTransferFile(const QString &programDir)
+{
+    const auto user = openHive(QSettings::UserScope);
+    Key files(user.get(), kRunloopFiles);
+    const QString name = files.str(QStringLiteral("TRANSFILE")).trimmed();
+    if (name.isEmpty())
+        return {};
+    TEinstData e;
+    e.ProgramDir = programDir;
+    e.SysLibDAT = files.str(QStringLiteral("FILEPATH"));
+    return QDir(e.projectDir()).filePath(name);
+}
+
 int SettingsDayNumber(const QDate &date)
 {
     return int(QDate(1899, 12, 30).daysTo(date));

@@ -51,5 +51,10 @@ struct EngineEndpoint
 };
 EngineEndpoint ReadEngineEndpoint();
 
+/// The code file the transfer program picks up when started without one: "TRANSFILE" of
+/// "RunloopWin\FILES" in the folder "FILEPATH", read as the project directory is read
+/// ("SPG" below programDir for a "\" or empty one). Empty when no file is named.
+QString ReadTransferFile(const QString &programDir);
+
 /// The day number the settings keep: days since 30 December 1899.
 int SettingsDayNumber(const QDate &date);

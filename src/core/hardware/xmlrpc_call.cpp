@@ -126,6 +126,7 @@ CallResult call(const QString &host, int port, const QString &method, const QVar
     if (response.isFault) {
         result.status = CallResult::Status::Fault;
         result.faultCode = response.faultCode;
+        result.faultString = response.faultString;
         result.error = QStringLiteral("fault %1 from %2: %3")
                            .arg(response.faultCode)
                            .arg(where, response.faultString.left(200));

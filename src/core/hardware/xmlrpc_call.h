@@ -21,6 +21,7 @@ struct CallResult
     Status status = Status::NoAnswer;
     QVariant value;
     int faultCode = 0;
+    QString faultString; // the server's own text of a fault
     QString error; // English; empty when Ok
 
     bool ok() const { return status == Status::Ok; }

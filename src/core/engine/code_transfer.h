@@ -1,0 +1,118 @@
+#pragma once
+// Handing execution code to an engine over its port. The engine takes code only from a sender
+// that proves the key both sides keep: an HMAC-SHA256 over a challenge the engine handed out
+// and the code. A challenge serves once and only for a minute, so a recorded transfer cannot
+// be played again. Layout, bounds and faults are in docs/wire.md.
+//
+// The workstation keeps the key in its secret store; the engine in a key file beside its code
+// file, readable by its owner only. The receiver owns nothing of the running engine: it checks,
+// writes the code file and tells its owner, who restarts on the new code.
+
+#include "core/hardware/xmlrpc_codec.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+namespace engine {
+
+constexpr qsizetype kTransferKeyBytes = 32;
+/// Largest code a transfer carries: its base64 text must fit the engine's request bound.
+constexpr qsizetype kMaxTransferCodeBytes = 4 * 1024 * 1024;
+
+/// Name of the key in the workstation's secret store.
+QString TransferKeySecretName();
+
+/// Fault codes of domovia.challenge and domovia.transfer besides the XML-RPC ones.
+enum TransferFault {
+    NoTransferKey = 1, // the engine has no usable key
+    NotAuthenticated = 2, // unknown, used or expired challenge, or a wrong signature
+    CodeRefused = 3, // the code is damaged or of an unknown version
+    CodeTooLarge = 4,
+    CodeNotWritten = 5, // the engine could not write its code file; the old one stays
+    EngineEnding = 6, // the engine is ending or restarting
+};
+
+/// kTransferKeyBytes bytes of the system's random source.
+QByteArray NewTransferKey();
+/// The key as 64 lower-case hex digits.
+QString TransferKeyText(const QByteArray &key);
+/// 64 hex digits, blanks around them allowed; none for anything else.
+std::optional<QByteArray> ParseTransferKey(QStringView text);
+
+/// HMAC-SHA256 with key over "domovia.transfer\n" + challenge + "\n" + code, as 64 lower-case
+/// hex digits.
+QByteArray TransferSignature(const QByteArray &key, const QString &challenge, QByteArrayView code);
+/// Equal bytes, taking the same time wherever they differ.
+bool SameBytes(QByteArrayView a, QByteArrayView b);
+
+/// The key file of an engine that runs codeFile: "Runloop.key" in the same folder.
+QString TransferKeyFileOf(const QString &codeFile);
+/// The key of a key file; none with a German message when it is missing, malformed, or
+/// readable or writable by anyone but its owner.
+std::optional<QByteArray> ReadTransferKeyFile(const QString &path, QString &error);
+/// Writes key to path readable and writable by its owner only. False with a German message.
+bool WriteTransferKeyFile(const QString &path, const QByteArray &key, QString &error);
+
+/// The engine's side: hands out challenges, checks a transfer and replaces the code file.
+class CodeReceiver
+{
+public:
+    struct Options
+    {
+        QString codeFile; // replaced by an accepted transfer
+        QString keyFile; // read at every call, so a key set up later counts at once
+        int challengeLifetimeMs = 60000;
+        int maxChallenges = 16; // a further one pushes out the oldest
+    };
+
+    explicit CodeReceiver(Options options);
+
+    static bool serves(const QString &method);
+
+    /// Answers domovia.challenge and domovia.transfer. Damaged or unauthenticated code leaves
+    /// the code file as it was; accepted code is in place (synced) before onReplaced runs.
+    xmlrpc::Response answer(const xmlrpc::Request &request);
+
+    std::function<void()> onReplaced;
+
+private:
+    struct Challenge
+    {
+        QString text;
+        QDeadlineTimer deadline;
+    };
+
+    xmlrpc::Response challenge();
+    xmlrpc::Response transfer(const xmlrpc::Request &request);
+    std::optional<QByteArray> key(xmlrpc::Response &refusal) const;
+    bool takeChallenge(const QString &text);
+
+    Options m_options;
+    QList<Challenge> m_challenges;
+};
+
+/// The workstation's side: what became of a transfer.
+struct TransferOutcome
+{
+    enum class Status {
+        Done,
+        Refused, // the engine answered with a fault
+        NoAnswer, // not reachable, no or no sensible answer
+    };
+    Status status = Status::NoAnswer;
+    QString message; // German; empty when Done
+};
+
+/// Asks host:port for a challenge and sends code signed with key. Blocks in a local event
+/// loop; each call waits at most timeoutMs.
+TransferOutcome TransferCode(
+    const QString &host, int port, const QByteArray &key, const QByteArray &code, int timeoutMs);
+
+} // namespace engine
