@@ -76,8 +76,10 @@ Outcome transfer(const QString &file, const std::function<void(const QString &)>
     if (!f.exists())
         return { BadCodeFile, QStringLiteral("Die Datei %1 gibt es nicht.").arg(file) };
     if (!f.open(QIODevice::ReadOnly))
-        return { BadCodeFile,
-            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(file, f.errorString()) };
+        return {
+            BadCodeFile,
+            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(file, f.errorString())
+        };
     if (f.size() > engine::kMaxTransferCodeBytes)
         return { BadCodeFile,
             QStringLiteral("Die Datei %1 ist größer als %2 MiB und kann nicht übertragen werden.")
@@ -182,12 +184,13 @@ int runWindow(QApplication &app, const QString &file)
 
 int main(int argc, char *argv[])
 {
+    // Only the transfer with its window needs a display.
     bool quiet = false;
     for (int i = 1; i < argc; ++i)
-        quiet = quiet || QByteArrayView(argv[i]) == "--leise";
-    std::unique_ptr<QCoreApplication> app = quiet
-        ? std::make_unique<QCoreApplication>(argc, argv)
-        : std::make_unique<QApplication>(argc, argv);
+        quiet = quiet || QByteArrayView(argv[i]) == "--leise"
+            || QByteArrayView(argv[i]) == "--neuer-schluessel";
+    std::unique_ptr<QCoreApplication> app = quiet ? std::make_unique<QCoreApplication>(argc, argv)
+                                                  : std::make_unique<QApplication>(argc, argv);
 
     QStringList args;
     for (const QString &a : QCoreApplication::arguments().mid(1))
@@ -209,8 +212,7 @@ int main(int argc, char *argv[])
         return WrongCall;
     }
     if (file.isEmpty()) {
-        err << "RunloopWin: Keine Codedatei angegeben und keine in den Einstellungen."
-            << Qt::endl;
+        err << "RunloopWin: Keine Codedatei angegeben und keine in den Einstellungen." << Qt::endl;
         return WrongCall;
     }
 

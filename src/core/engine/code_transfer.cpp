@@ -132,7 +132,8 @@ bool WriteTransferKeyFile(const QString &path, const QByteArray &key, QString &e
     SafeFileWriter writer(path);
     // Restricted before a single key byte goes in.
     const bool ok = writer.open()
-        && QFile::setPermissions(writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && QFile::setPermissions(
+            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && writer.write(TransferKeyText(key).toLatin1() + '\n') && writer.commit();
     if (!ok)
         error = QStringLiteral("Die Schlüsseldatei %1 kann nicht geschrieben werden: %2")
@@ -168,8 +169,8 @@ std::optional<QByteArray> CodeReceiver::key(xmlrpc::Response &refusal) const
     QString error;
     auto k = ReadTransferKeyFile(m_options.keyFile, error);
     if (!k)
-        refusal = fault(NoTransferKey,
-            QStringLiteral("Die Ausführung nimmt keinen Code an: %1").arg(error));
+        refusal = fault(
+            NoTransferKey, QStringLiteral("Die Ausführung nimmt keinen Code an: %1").arg(error));
     return k;
 }
 
@@ -241,7 +242,8 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
     // The code holds the mail password: restricted before a byte of it is written.
     SafeFileWriter writer(m_options.codeFile);
     const bool written = writer.open()
-        && QFile::setPermissions(writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && QFile::setPermissions(
+            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && writer.write(code) && writer.commit();
     if (!written)
         return fault(CodeNotWritten,
@@ -277,12 +279,12 @@ TransferOutcome TransferCode(
                               .arg(where);
             break;
         case xmlrpc::CallResult::Status::BadAnswer:
-            out.message
-                = QStringLiteral("Die Ausführung unter %1 hat unverständlich geantwortet.")
-                      .arg(where);
+            out.message = QStringLiteral("Die Ausführung unter %1 hat unverständlich geantwortet.")
+                              .arg(where);
             break;
         default:
-            out.message = QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where);
+            out.message
+                = QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where);
             break;
         }
         if (sent)
@@ -290,8 +292,8 @@ TransferOutcome TransferCode(
         return out;
     };
 
-    const xmlrpc::CallResult c = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs,
-        kMaxAnswerBytes);
+    const xmlrpc::CallResult c
+        = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs, kMaxAnswerBytes);
     if (!c.ok())
         return failed(c, false);
     const QString challengeText = c.value.toString();
@@ -306,7 +308,7 @@ TransferOutcome TransferCode(
         timeoutMs, kMaxAnswerBytes);
     if (!t.ok())
         return failed(t, true);
-    return {};
+    return { TransferOutcome::Status::Done, QString() };
 }
 
 } // namespace engine

@@ -98,8 +98,8 @@ private Q_SLOTS:
         QByteArray key;
         for (int i = 0; i < 32; ++i)
             key += char(i);
-        QCOMPARE(TransferSignature(key, QStringLiteral("0123456789abcdef0123456789abcdef"),
-                     "DYCODE;1\r\n"),
+        QCOMPARE(TransferSignature(
+                     key, QStringLiteral("0123456789abcdef0123456789abcdef"), "DYCODE;1\r\n"),
             QByteArray("0bd6da5eada0d6e249ecfdcaef1509f4b494caccc93614d427260612f1a9a223"));
         QVERIFY(SameBytes("abc", "abc"));
         QVERIFY(!SameBytes("abc", "abd"));
@@ -112,8 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         const QString hex = TransferKeyText(m_key);
         QTest::newRow("as written") << hex << true;
-        QTest::newRow("upper case, blanks, line end") << u"  "_qs + hex.toUpper() + u"\n"_qs
-                                                      << true;
+        QTest::newRow("upper case, blanks, line end")
+            << u"  "_qs + hex.toUpper() + u"\n"_qs << true;
         QTest::newRow("one digit short") << hex.left(63) << false;
         QTest::newRow("one digit more") << hex + u"0"_qs << false;
         QTest::newRow("not hex") << hex.left(63) + u"g"_qs << false;
@@ -140,8 +140,8 @@ private Q_SLOTS:
             << hex << int(kOwnerOnly | QFileDevice::ReadGroup) << u"chmod 600"_qs;
         QTest::newRow("anyone may write")
             << hex << int(kOwnerOnly | QFileDevice::WriteOther) << u"chmod 600"_qs;
-        QTest::newRow("malformed") << QByteArray("geheim\n") << int(kOwnerOnly)
-                                   << u"ist ungültig"_qs;
+        QTest::newRow("malformed")
+            << QByteArray("geheim\n") << int(kOwnerOnly) << u"ist ungültig"_qs;
     }
     void keyFiles()
     {
