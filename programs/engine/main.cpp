@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
             QStringLiteral("Keine gültige IP-Adresse der Ausführung: \"%1\"").arg(host), 5);
     if (!settings.ownIp.isEmpty())
         options.callers << addressOf(settings.ownIp);
+    options.mailCaFile = ReadEngineMailCaFile();
 
     int rc = 0;
     bool restart = false;

@@ -54,8 +54,10 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
     m_engine->onAction = [this](const engine::EngineAction &a) {
         if (a.what == QLatin1String("MAIL")) {
             const QString reason = a.reason;
-            engine::SendEngineMail(m_engine->program(), a, engine::MailOptions {}, this,
-                [reason](const QString &error) {
+            engine::MailOptions mail;
+            mail.trustedCaFile = m_options.mailCaFile;
+            engine::SendEngineMail(
+                m_engine->program(), a, mail, this, [reason](const QString &error) {
                     log(error.isEmpty() ? QStringLiteral("E-Mail gesendet (%1)").arg(reason)
                                         : QStringLiteral("%1 (%2)").arg(error, reason));
                 });

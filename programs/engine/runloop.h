@@ -24,6 +24,7 @@ public:
         QHostAddress address;
         quint16 port = 2110;
         QList<QHostAddress> callers; // besides this PC's own addresses
+        QString mailCaFile; // authorities for the mail server besides the system's
     };
 
     Runloop(engine::ExecutionProgram program, Options options, QObject *parent = nullptr);

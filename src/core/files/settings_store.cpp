@@ -20,6 +20,7 @@ const QString kOldConnection = QStringLiteral("HMSuite/CONNECTION");
 const QString kOldSuite = QStringLiteral("HMSuite");
 const QString kShared = QStringLiteral("central/SETTINGS");
 const QString kRunloopFiles = QStringLiteral("RunloopWin/FILES");
+const QString kRunloopMail = QStringLiteral("Runloop/MAIL");
 const QString kVisuInit = QStringLiteral("VEVIDOVUDOZ/INITALL");
 const QString kEmptySunTime = QStringLiteral("  :  :  ");
 
@@ -218,6 +219,16 @@ QString ReadTransferFile(const QString &programDir)
     e.ProgramDir = programDir;
     e.SysLibDAT = files.str(QStringLiteral("FILEPATH"));
     return QDir(e.projectDir()).filePath(name);
+}
+
+QString ReadEngineMailCaFile()
+{
+    const auto user = openHive(QSettings::UserScope);
+    const auto machine = openHive(QSettings::SystemScope);
+    Key mail(user.get(), kRunloopMail);
+    if (!mail.exists())
+        mail = Key(machine.get(), kRunloopMail);
+    return mail.str(QStringLiteral("CAFILE")).trimmed();
 }
 
 int SettingsDayNumber(const QDate &date)

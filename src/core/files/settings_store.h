@@ -56,5 +56,10 @@ EngineEndpoint ReadEngineEndpoint();
 /// ("SPG" below programDir for a "\" or empty one). Empty when no file is named.
 QString ReadTransferFile(const QString &programDir);
 
+/// The engine's own setting "Runloop/MAIL/CAFILE": a PEM file of authorities the mail
+/// server's certificate may come from besides the system's, for a server with a private CA;
+/// empty when none is set.
+QString ReadEngineMailCaFile();
+
 /// The day number the settings keep: days since 30 December 1899.
 int SettingsDayNumber(const QDate &date);

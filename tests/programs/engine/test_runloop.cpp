@@ -5,8 +5,10 @@
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
 #include "house_project.h"
+#include "smtp_test_server.h"
 #include "test_support.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -102,6 +104,29 @@ class TestRunloop : public QObject
         f.write(data);
     }
 
+    void compile(Project &p, const QString &code) const
+    {
+        QVERIFY(WriteProject(p, m_dir.filePath(u"Haus.SPG"_qs), WriteMode::Compile));
+        QProcess compiler;
+        compiler.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
+            { m_dir.filePath(u"Act_File.$$$"_qs), QStringLiteral(DOMOVIA_PROGRAM_DIR "/") });
+        QVERIFY(compiler.waitForFinished(120000));
+        QCOMPARE(compiler.exitCode(), 0);
+        QFile::remove(code);
+        QVERIFY(QFile::rename(m_dir.filePath(u"Act_File.CEX"_qs), code));
+    }
+
+    void setEngineSetting(const QString &key, const QVariant &value) const
+    {
+        QSettings settings(m_config.filePath(u"Velmarin/Velmarin.conf"_qs), QSettings::IniFormat);
+        if (value.isValid())
+            settings.setValue(key, value);
+        else
+            settings.remove(key);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -116,13 +141,7 @@ private Q_SLOTS:
         zaehler->ExecTime = 8;
         zaehler->AnwList = QStringList { house::manual(u"Zaehler:=Zaehler + 1"_qs) };
         p.ObjList.find(u"Anzeige"_qs)->StartVal = u"Willkommen"_qs;
-        QVERIFY(WriteProject(p, m_dir.filePath(u"Haus.SPG"_qs), WriteMode::Compile));
-        QProcess compiler;
-        compiler.start(QStringLiteral(DOMOVIA_PROGRAM_DIR "/DYCompile"),
-            { m_dir.filePath(u"Act_File.$$$"_qs), QStringLiteral(DOMOVIA_PROGRAM_DIR "/") });
-        QVERIFY(compiler.waitForFinished(120000));
-        QCOMPARE(compiler.exitCode(), 0);
-        QVERIFY(QFile::rename(m_dir.filePath(u"Act_File.CEX"_qs), codeFile()));
+        compile(p, codeFile());
 
         m_port = freePort();
         QVERIFY(m_port > 0);
@@ -252,6 +271,63 @@ private Q_SLOTS:
         QCOMPARE(engine.exitCode(), 0);
         QVERIFY(engine.readAllStandardError().contains("beschädigt"));
         QVERIFY(keptValues().contains(u"Zaehler"_qs));
+    }
+
+    // A mail server whose certificate comes from a private authority: refused until the
+    // engine's setting names that authority's file, then the program's mail arrives.
+    void mailTrustsTheConfiguredAuthority()
+    {
+        QTemporaryDir certs;
+        QString error;
+        QVERIFY2(SmtpTestServer::makeCertificates(certs.path(), error), qPrintable(error));
+        SmtpTestServer server;
+        const QString user = u"haus@example.org"_qs, password = u"Geheim-42"_qs;
+        QVERIFY(server.start(u"starttls"_qs, certs.path(), user, password));
+        Project p;
+        house::build(p);
+        p.MailData.SmtpServer = kHost;
+        p.MailData.SmtpPort = server.port();
+        p.MailData.SmtpAccount = user;
+        p.MailData.SmtpPassword = password;
+        p.MailData.OwnAddress = user;
+        TPSObj *knopf = p.ObjList.find(u"Knopf"_qs);
+        knopf->ExecTime = 16; // every second
+        knopf->AnwList = { house::menu(
+            BuildSendMail(u"ich@example.org"_qs, { u"Fenster offen"_qs, u"Bad"_qs })) };
+        const QString code = m_dir.filePath(u"Post.CEP"_qs);
+        compile(p, code);
+
+        for (const bool trusted : { false, true }) {
+            setEngineSetting(u"Runloop/MAIL/CAFILE"_qs,
+                trusted ? QVariant(QDir(certs.path()).filePath(u"ca.pem"_qs)) : QVariant());
+            QProcess engine;
+            start(engine, { code, u"NOHDW"_qs });
+            QVERIFY(engine.waitForStarted());
+            QVERIFY(!waitForState().isEmpty());
+            // Sessions of the run before may still be queued; they hold no message.
+            QJsonObject session = server.nextSession();
+            for (int i = 0; trusted && i < 5 && !session.isEmpty()
+                 && session.value(u"messages"_qs).toArray().isEmpty();
+                 ++i)
+                session = server.nextSession();
+            QVERIFY(!session.isEmpty());
+            QByteArray answer;
+            QVERIFY(ask(300, answer) > 0);
+            QVERIFY(engine.waitForFinished(10000));
+            const QString log = QString::fromUtf8(engine.readAllStandardError());
+            const QJsonArray messages = session.value(u"messages"_qs).toArray();
+            if (trusted) {
+                QCOMPARE(messages.size(), 1);
+                QCOMPARE(
+                    messages.at(0).toObject().value(u"subject"_qs).toString(), u"Fenster offen"_qs);
+                QVERIFY2(log.contains(u"E-Mail gesendet"_qs), qPrintable(log));
+            } else {
+                QVERIFY(messages.isEmpty());
+                QVERIFY2(!log.contains(u"E-Mail gesendet"_qs), qPrintable(log));
+            }
+        }
+        setEngineSetting(u"Runloop/MAIL/CAFILE"_qs, QVariant());
+        QFile::remove(m_dir.filePath(u"Post.ZST"_qs));
     }
 
     void refusesWrongCalls()
