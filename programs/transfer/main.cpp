@@ -154,6 +154,7 @@ int runWindow(QApplication &app, const QString &file)
     auto *text = new QLabel(QStringLiteral("Übertragung wird vorbereitet …"), &window);
     text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
+    text->setTextFormat(Qt::RichText);
     text->setMinimumWidth(420);
     auto *bar = new QProgressBar(&window);
     bar->setRange(0, 0);
@@ -168,9 +169,13 @@ int runWindow(QApplication &app, const QString &file)
     QTimer::singleShot(0, &window, [&] {
         const Outcome out = transfer(file, [&](const QString &step) { text->setText(step); });
         exitCode = out.exitCode;
-        text->setText(out.message);
-        bar->setRange(0, 1);
-        bar->setValue(out.exitCode == Transferred ? 1 : 0);
+        // Bold headline, so success and failure tell apart at a glance.
+        text->setText(
+            QStringLiteral("<b>%1</b><br>%2")
+                .arg(out.exitCode == Transferred ? QStringLiteral("Übertragung abgeschlossen")
+                                                 : QStringLiteral("Übertragung fehlgeschlagen"),
+                    out.message.toHtmlEscaped()));
+        bar->hide();
         close->setEnabled(true);
         close->setFocus();
         QTextStream(out.exitCode == Transferred ? stdout : stderr) << out.message << Qt::endl;
