@@ -89,6 +89,11 @@ int main(int argc, char *argv[])
     if (options.address.isNull())
         return refuse(
             QStringLiteral("Keine gültige IP-Adresse der Ausführung: \"%1\"").arg(host), 5);
+    options.central = program->central.trimmed();
+    if (!settings.centralIp.isEmpty())
+        options.central = settings.centralIp;
+    if (options.central.isEmpty())
+        options.central = QStringLiteral("localhost");
     if (!settings.ownIp.isEmpty())
         options.callers << addressOf(settings.ownIp);
     options.mailCaFile = ReadEngineMailCaFile();
@@ -104,6 +109,7 @@ int main(int argc, char *argv[])
                               .arg(runloop.errorString()),
                 5);
         rc = app.exec();
+        runloop.stopHardware();
         runloop.saveValues();
         restart = runloop.restartRequested();
     }

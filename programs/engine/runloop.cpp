@@ -81,7 +81,10 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
     m_server.setHostFilter([this](const QHostAddress &peer) { return mayCall(peer); });
 }
 
-Runloop::~Runloop() = default;
+Runloop::~Runloop()
+{
+    m_hardware.reset(); // before the engine it hooks into
+}
 
 void Runloop::saveValues()
 {
@@ -103,7 +106,23 @@ bool Runloop::start()
         return false;
     }
     m_engine->start();
+    // The callback server sits beside the engine's port; the bridges run on this host.
+    engine::EngineHardware::Options hw;
+    hw.hosts.central = m_options.central;
+    hw.hosts.bridges = m_options.address.toString();
+    hw.ownAddress = m_options.address;
+    hw.callbackPort = m_options.port < 65535 ? m_options.port + 1 : 0;
+    hw.noHardware = m_options.noHardware;
+    m_hardware = std::make_unique<engine::EngineHardware>(*m_engine, hw);
+    m_hardware->onLog = [](const QString &text) { log(text); };
+    m_hardware->start();
     return true;
+}
+
+void Runloop::stopHardware()
+{
+    if (m_hardware)
+        m_hardware->stop();
 }
 
 bool Runloop::mayCall(const QHostAddress &peer) const

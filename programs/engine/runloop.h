@@ -4,6 +4,7 @@
 
 #include "core/engine/code_transfer.h"
 #include "core/engine/engine.h"
+#include "core/engine/engine_hardware.h"
 #include "core/hardware/xmlrpc_server.h"
 
 #include <QHostAddress>
@@ -25,6 +26,7 @@ public:
         quint16 port = 2110;
         QList<QHostAddress> callers; // besides this PC's own addresses
         QString mailCaFile; // authorities for the mail server besides the system's
+        QString central; // host of the BidCoS services
     };
 
     Runloop(engine::ExecutionProgram program, Options options, QObject *parent = nullptr);
@@ -39,6 +41,8 @@ public:
 
     /// Writes the values kept across a restart now; at the end, before the lock goes.
     void saveValues();
+    /// Sends what is still queued for the devices and unregisters from their services.
+    void stopHardware();
 
     /// Answers one call of the engine's port.
     xmlrpc::Response answer(const xmlrpc::Request &request);
@@ -53,6 +57,7 @@ private:
     Options m_options;
     engine::RealClock m_clock;
     std::unique_ptr<engine::Engine> m_engine;
+    std::unique_ptr<engine::EngineHardware> m_hardware;
     XmlRpcServer m_server;
     QString m_error;
     QString m_valuesFile;

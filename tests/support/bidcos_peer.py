@@ -181,6 +181,12 @@ class Peer:
             with self.lock:
                 self.log.append("ISTATE %s=%s" % (address, value))
             return ""
+        # The engine's values for FHZ devices ("<central>:<hex address>"); the bridge would
+        # turn them into radio commands.
+        if re.fullmatch(r"[A-Z0-9]+:[0-9A-F]{4,6}", address):
+            with self.lock:
+                self.log.append("setValue %s %s=%r" % (address, key, value))
+            return ""
         with self.lock:
             if address not in self.values:
                 raise xmlrpc.client.Fault(-2, "Unknown instance")
@@ -192,6 +198,7 @@ class Peer:
             if type(value) is not wanted:
                 raise xmlrpc.client.Fault(-1, "wrong type for " + key)
             self.values[address][key] = value
+            self.log.append("setValue %s %s=%r" % (address, key, value))
         return ""
 
     def reportValueUsage(self, address, key, count):

@@ -313,7 +313,7 @@ std::optional<Value> convertTo(const Value &like, const Value &v, const QStringL
     }
 }
 
-bool Engine::assign(int object, const Value &v, const QString &reason)
+bool Engine::assign(int object, const Value &v, const QString &reason, bool fromDevice)
 {
     Object &o = m_objects[size_t(object)];
     const CodeObject &code = m_p.objects.at(object);
@@ -335,15 +335,31 @@ bool Engine::assign(int object, const Value &v, const QString &reason)
     }
     const bool same = next.kind == Value::Kind::Text ? next.text == o.value.text
                                                      : next.number == o.value.number;
-    if (same)
+    constexpr int kSendOnAssign = 16;
+    if (same) {
+        if (!fromDevice && (code.flags & kSendOnAssign))
+            send(object);
         return false;
+    }
     o.value = next;
     o.lastChange = m_clock.now();
     o.switched = ++m_sequence;
-    o.noSend = false;
     if (onChange)
         onChange(StateChange { m_clock.now(), object, textOf(next), reason });
+    if (!fromDevice)
+        send(object);
     return true;
+}
+
+void Engine::send(int object)
+{
+    Object &o = m_objects[size_t(object)];
+    if (o.noSend) {
+        o.noSend = false; // held back once; what the device itself reports does not count
+        return;
+    }
+    if (onSend)
+        onSend(object, o.value);
 }
 
 bool Engine::setObject(int object, Value v, const QString &reason)
@@ -361,7 +377,7 @@ void Engine::input(int object, const Value &v, const QString &reason)
 {
     if (object < 0 || object >= m_p.objects.size())
         return;
-    const bool changed = assign(object, v, reason);
+    const bool changed = assign(object, v, reason, true);
     m_objects[size_t(object)].switched = ++m_sequence; // pressed, even without a change
     const int events = m_p.objects.at(object).execEvent;
     if ((events & 5) || ((events & 2) && changed))

@@ -59,6 +59,11 @@ public:
 
     std::function<void(const StateChange &)> onChange;
     std::function<void(const EngineAction &)> onAction;
+    /// What must go to an object's device: every change the engine makes itself (programs,
+    /// time tables, presence simulation), and with the object's flag 16 every assignment even
+    /// without a change, unless "NOSEND" held the next one back. Values that came in through
+    /// input() are never sent back. Called in the middle of a run: queue, do not call out.
+    std::function<void(int object, const Value &value)> onSend;
     /// Faults while running (division by zero, endless calls); the engine goes on.
     std::function<void(const QString &)> onMessage;
 
@@ -75,7 +80,7 @@ public:
     /// text. Empty error on success.
     std::optional<Value> parseValue(int object, const QString &text, QString &error) const;
     /// A value arriving for an object from its device or from the user: the object takes
-    /// it and runs its program as its execution events say.
+    /// it and runs its program as its execution events say. It is not sent back to the device.
     void input(int object, const Value &value, const QString &reason);
 
     Value value(int object) const;
@@ -125,7 +130,8 @@ private:
     EngineClock::TimerId at(const QDateTime &when, std::function<void()> fire);
     /// A wait that lasts its time even when the wall clock is set meanwhile.
     EngineClock::TimerId after(double seconds, std::function<void()> fire);
-    bool assign(int object, const Value &v, const QString &reason);
+    bool assign(int object, const Value &v, const QString &reason, bool fromDevice = false);
+    void send(int object);
 
     ExecutionProgram m_p;
     EngineClock &m_clock;

@@ -200,6 +200,7 @@ EngineEndpoint ReadEngineEndpoint()
     mirrorAddresses(e);
     EngineEndpoint out;
     out.ip = e.IPExecE.trimmed();
+    out.centralIp = e.IPCentr.trimmed();
     out.port = conn.integer(QStringLiteral("EXECP"), 2110);
     Key init(user.get(), kInitAll);
     if (!init.exists())

@@ -48,6 +48,8 @@ struct EngineEndpoint
     int port = 2110;
     /// "OWNIP": the workstation's own address.
     QString ownIp;
+    /// "CENTIP": the central's address, where the BidCoS services run.
+    QString centralIp;
 };
 EngineEndpoint ReadEngineEndpoint();
 

@@ -134,7 +134,7 @@ public:
     /// and DIRECTION. Texts that could break the record syntax are left out.
     static QString FormatDeviceList(const QVariantList &descriptions);
 
-signals:
+Q_SIGNALS:
     void message(int message, int lParam);
 
 private:
@@ -190,7 +190,7 @@ public:
     QString take();
     void clear() { m_text.clear(); }
 
-signals:
+Q_SIGNALS:
     void appended();
 
 private:

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace xmlrpc {
 
 struct CallResult
@@ -35,5 +37,11 @@ struct CallResult
 CallResult call(const QString &host, int port, const QString &method, const QVariantList &params,
     int timeoutMs, qint64 maxAnswerBytes,
     const std::function<void(const QHostAddress &)> &onConnected = {});
+
+/// The same call without waiting: done gets the result from the event loop, never before
+/// callAsync returns, and never once context is gone (the call ends with it).
+void callAsync(const QString &host, int port, const QString &method, const QVariantList &params,
+    int timeoutMs, qint64 maxAnswerBytes, QObject *context,
+    std::function<void(const CallResult &)> done);
 
 } // namespace xmlrpc

@@ -244,8 +244,12 @@ QString ExecutionCodeWriter::deviceLine(int index, const TDevice &d) const
 {
     QStringList f = { n(index) };
     if (d.SysID == 2000) {
-        if (const THdwInterface *itf = m_p.FHZInterfList.find(d.HdwInterf))
+        if (const THdwInterface *itf = m_p.FHZInterfList.find(d.HdwInterf)) {
             f << QStringLiteral("II=%1").arg(itf->IType - 2000);
+            // The bridge names a device by its central and its own address.
+            if (!itf->HdwAddr.trimmed().isEmpty())
+                f << QStringLiteral("HA=") + encodeText(itf->HdwAddr.trimmed());
+        }
     }
     f << QStringLiteral("AD=") + encodeText(d.AdrS) << QStringLiteral("IPP=%1").arg(d.IPPort)
       << QStringLiteral("AT=%1").arg(d.AdrTyp) << QStringLiteral("HD=%1").arg(d.FormatData)
