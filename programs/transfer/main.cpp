@@ -5,7 +5,7 @@
 // --leise shows no window; the messages go to the standard streams.
 // Exit codes: 0 transferred (or key made), 1 refused by the engine, 2 wrong call, 3 code file
 // missing, unreadable, too large or no code, 4 no transfer key, 5 no engine address,
-// 6 no answer from the engine, 7 already running.
+// 6 no answer from the engine, 7 already running, 8 an answer without the key's receipt.
 
 #include "core/engine/code_reader.h"
 #include "core/engine/code_transfer.h"
@@ -39,6 +39,7 @@ enum ExitCode {
     NoAddress = 5,
     NoAnswer = 6,
     AlreadyRunning = 7,
+    NotGenuine = 8,
 };
 
 constexpr int kCallTimeoutMs = 30000;
@@ -120,6 +121,8 @@ Outcome transfer(const QString &file, const std::function<void(const QString &)>
                 .arg(at.port) };
     case engine::TransferOutcome::Status::Refused:
         return { RefusedByEngine, out.message };
+    case engine::TransferOutcome::Status::NotGenuine:
+        return { NotGenuine, out.message };
     case engine::TransferOutcome::Status::NoAnswer:
         break;
     }

@@ -11,6 +11,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -47,6 +49,24 @@ bool isHex(QStringView text)
     return true;
 }
 
+QByteArray mac(const QByteArray &key, std::initializer_list<QByteArrayView> parts)
+{
+    QMessageAuthenticationCode m(QCryptographicHash::Sha256, key);
+    for (const QByteArrayView part : parts)
+        m.addData(part.data(), part.size());
+    return m.result();
+}
+
+// One key for the keystream, one for the signatures, both from the shared key.
+QByteArray cipherKey(const QByteArray &key)
+{
+    return mac(key, { "domovia.transfer.cipher" });
+}
+QByteArray signingKey(const QByteArray &key)
+{
+    return mac(key, { "domovia.transfer.signature" });
+}
+
 } // namespace
 
 QString TransferKeySecretName()
@@ -72,15 +92,53 @@ std::optional<QByteArray> ParseTransferKey(QStringView text)
     return QByteArray::fromHex(text.toLatin1());
 }
 
-QByteArray TransferSignature(const QByteArray &key, const QString &challenge, QByteArrayView code)
+QString NewTransferNonce()
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
-    mac.addData(kTransferMethod.toUtf8());
-    mac.addData("\n");
-    mac.addData(challenge.toUtf8());
-    mac.addData("\n");
-    mac.addData(code.data(), code.size());
-    return mac.result().toHex();
+    return QString::fromLatin1(randomBytes(kChallengeBytes).toHex());
+}
+
+QByteArray TransferCipher(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView bytes)
+{
+    const QByteArray head = challenge.toUtf8() + '\n' + nonce.toUtf8() + '\n';
+    QMessageAuthenticationCode m(QCryptographicHash::Sha256, cipherKey(key));
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    constexpr qsizetype kBlock = 32;
+    for (qsizetype at = 0, block = 0; at < bytes.size(); at += kBlock, ++block) {
+        const char counter[4] = { char((block >> 24) & 0xff), char((block >> 16) & 0xff),
+            char((block >> 8) & 0xff), char(block & 0xff) };
+        m.reset();
+        m.addData(head);
+        m.addData(counter, 4);
+        const QByteArray stream = m.result();
+        const qsizetype n = std::min(kBlock, bytes.size() - at);
+        for (qsizetype i = 0; i < n; ++i)
+            out[at + i] = char(bytes[at + i] ^ stream[i]);
+    }
+    return out;
+}
+
+QByteArray TransferSignature(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView encrypted)
+{
+    return mac(signingKey(key),
+        { "domovia.transfer\n", challenge.toUtf8(), "\n", nonce.toUtf8(), "\n", encrypted })
+        .toHex();
+}
+
+QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, const QString &nonce)
+{
+    return mac(
+        signingKey(key), { "domovia.transfer.ok\n", challenge.toUtf8(), "\n", nonce.toUtf8() })
+        .toHex();
+}
+
+QVariantList TransferParameters(
+    const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code)
+{
+    const QByteArray encrypted = TransferCipher(key, challenge, nonce, code);
+    return { encrypted, challenge, nonce,
+        QString::fromLatin1(TransferSignature(key, challenge, nonce, encrypted)) };
 }
 
 bool SameBytes(QByteArrayView a, QByteArrayView b)
@@ -208,13 +266,21 @@ bool CodeReceiver::takeChallenge(const QString &text)
 xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
 {
     const QVariantList &p = request.params;
-    if (p.size() != 3 || p.at(0).typeId() != QMetaType::QByteArray
-        || p.at(1).typeId() != QMetaType::QString || p.at(2).typeId() != QMetaType::QString)
+    if (p.size() != 4 || p.at(0).typeId() != QMetaType::QByteArray
+        || p.at(1).typeId() != QMetaType::QString || p.at(2).typeId() != QMetaType::QString
+        || p.at(3).typeId() != QMetaType::QString)
         return fault(xmlrpc::InvalidParams,
-            QStringLiteral("Erwartet: Code (base64), Challenge (string), Signatur (string)"));
-    const QByteArray code = p.at(0).toByteArray();
+            QStringLiteral("Erwartet: verschlüsselter Code (base64), Challenge, Nonce, Signatur "
+                           "(string)"));
+    const QByteArray encrypted = p.at(0).toByteArray();
     const QString challengeText = p.at(1).toString();
-    const QByteArray signature = p.at(2).toString().toLatin1();
+    const QString nonce = p.at(2).toString();
+    const QByteArray signature = p.at(3).toString().toLatin1().toLower();
+    // The nonce keeps the keystream fresh even if a challenge came twice.
+    if (nonce.size() != 2 * kChallengeBytes || !isHex(nonce))
+        return fault(xmlrpc::InvalidParams,
+            QStringLiteral("Die Nonce muss aus 32 "
+                           "Hexadezimalziffern bestehen."));
 
     xmlrpc::Response refusal;
     const auto k = key(refusal);
@@ -225,15 +291,16 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
         return fault(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Challenge ist unbekannt, abgelaufen "
                            "oder schon benutzt."));
-    if (code.size() > kMaxTransferCodeBytes)
+    if (encrypted.size() > kMaxTransferCodeBytes)
         return fault(CodeTooLarge,
             QStringLiteral("Übertragung abgelehnt: der Code ist größer als %1 MiB.")
                 .arg(kMaxTransferCodeBytes / (1024 * 1024)));
-    if (!SameBytes(TransferSignature(*k, challengeText, code), signature.toLower()))
+    if (!SameBytes(TransferSignature(*k, challengeText, nonce, encrypted), signature))
         return fault(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Signatur stimmt nicht (anderer "
                            "Übertragungsschlüssel?)."));
 
+    const QByteArray code = TransferCipher(*k, challengeText, nonce, encrypted);
     QString error;
     if (!ReadExecutionCode(code, error))
         return fault(CodeRefused,
@@ -253,7 +320,7 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
     if (onReplaced)
         onReplaced();
     xmlrpc::Response r;
-    r.value = QStringLiteral("OK");
+    r.value = QString::fromLatin1(TransferReceipt(*k, challengeText, nonce));
     return r;
 }
 
@@ -303,11 +370,16 @@ TransferOutcome TransferCode(
         bad.status = xmlrpc::CallResult::Status::BadAnswer;
         return failed(bad, false);
     }
+    const QString nonce = NewTransferNonce();
     const xmlrpc::CallResult t = xmlrpc::call(host, port, kTransferMethod,
-        { code, challengeText, QString::fromLatin1(TransferSignature(key, challengeText, code)) },
-        timeoutMs, kMaxAnswerBytes);
+        TransferParameters(key, challengeText, nonce, code), timeoutMs, kMaxAnswerBytes);
     if (!t.ok())
         return failed(t, true);
+    if (!SameBytes(t.value.toString().toLatin1(), TransferReceipt(key, challengeText, nonce)))
+        return { TransferOutcome::Status::NotGenuine,
+            QStringLiteral("Die Antwort von %1 trägt nicht die Bestätigung des "
+                           "Übertragungsschlüssels: dort antwortet nicht die eigene Ausführung.")
+                .arg(where) };
     return { TransferOutcome::Status::Done, QString() };
 }
 

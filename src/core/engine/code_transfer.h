@@ -1,8 +1,11 @@
 #pragma once
-// Handing execution code to an engine over its port. The engine takes code only from a sender
-// that proves the key both sides keep: an HMAC-SHA256 over a challenge the engine handed out
-// and the code. A challenge serves once and only for a minute, so a recorded transfer cannot
-// be played again. Layout, bounds and faults are in docs/wire.md.
+// Handing execution code to an engine over its port. The code holds the mail password, and it
+// decides what the house does: so it crosses the network encrypted, and the engine takes it
+// only from a sender that proves the key both sides keep. Both are made with HMAC-SHA256 from
+// that key: a keystream in counter mode over a challenge the engine handed out and a nonce of
+// the sender, then a signature over the encrypted code. A challenge serves once and only for
+// a minute, so a recorded transfer cannot be played again; the engine's answer proves the key
+// in turn. Layout, bounds and faults are in docs/wire.md.
 //
 // The workstation keeps the key in its secret store; the engine in a key file beside its code
 // file, readable by its owner only. The receiver owns nothing of the running engine: it checks,
@@ -16,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -46,9 +50,20 @@ QString TransferKeyText(const QByteArray &key);
 /// 64 hex digits, blanks around them allowed; none for anything else.
 std::optional<QByteArray> ParseTransferKey(QStringView text);
 
-/// HMAC-SHA256 with key over "domovia.transfer\n" + challenge + "\n" + code, as 64 lower-case
-/// hex digits.
-QByteArray TransferSignature(const QByteArray &key, const QString &challenge, QByteArrayView code);
+/// A fresh nonce of the sender: 32 hex digits of the system's random source.
+QString NewTransferNonce();
+/// The code encrypted for (or decrypted from) the transfer under challenge and nonce: XOR with
+/// the keystream, so the same call does both.
+QByteArray TransferCipher(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView bytes);
+/// The signature over the encrypted code, as 64 lower-case hex digits.
+QByteArray TransferSignature(const QByteArray &key, const QString &challenge, const QString &nonce,
+    QByteArrayView encrypted);
+/// The engine's answer to an accepted transfer, as 64 lower-case hex digits.
+QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, const QString &nonce);
+/// The parameters of domovia.transfer for code: encrypted code, challenge, nonce, signature.
+QVariantList TransferParameters(
+    const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code);
 /// Equal bytes, taking the same time wherever they differ.
 bool SameBytes(QByteArrayView a, QByteArrayView b);
 
@@ -77,7 +92,8 @@ public:
     static bool serves(const QString &method);
 
     /// Answers domovia.challenge and domovia.transfer. Damaged or unauthenticated code leaves
-    /// the code file as it was; accepted code is in place (synced) before onReplaced runs.
+    /// the code file as it was; accepted code is in place (synced) before onReplaced runs, and
+    /// the answer is its receipt.
     xmlrpc::Response answer(const xmlrpc::Request &request);
 
     std::function<void()> onReplaced;
@@ -105,6 +121,7 @@ struct TransferOutcome
         Done,
         Refused, // the engine answered with a fault
         NoAnswer, // not reachable, no or no sensible answer
+        NotGenuine, // an answer without the key's receipt: not our engine
     };
     Status status = Status::NoAnswer;
     QString message; // German; empty when Done

@@ -61,8 +61,7 @@ class TestCodeTransfer : public QObject
         const QByteArray &key)
     {
         return call(r, QStringLiteral("domovia.transfer"),
-            { code, challengeText,
-                QString::fromLatin1(TransferSignature(key, challengeText, code)) });
+            TransferParameters(key, challengeText, NewTransferNonce(), code));
     }
 
 private Q_SLOTS:
@@ -92,15 +91,25 @@ private Q_SLOTS:
         writeFile(codeFile(), "alter Code", kOwnerOnly);
     }
 
-    // The layout is a contract with other senders: checked against an independent HMAC.
-    void signatureLayout()
+    // The layout is a contract with other senders: checked against an independent
+    // implementation of the same construction, over two keystream blocks.
+    void cipherSignatureAndReceiptLayout()
     {
         QByteArray key;
         for (int i = 0; i < 32; ++i)
             key += char(i);
-        QCOMPARE(TransferSignature(
-                     key, QStringLiteral("0123456789abcdef0123456789abcdef"), "DYCODE;1\r\n"),
-            QByteArray("0bd6da5eada0d6e249ecfdcaef1509f4b494caccc93614d427260612f1a9a223"));
+        const QString challengeText = u"0123456789abcdef0123456789abcdef"_qs;
+        const QString nonce = u"fedcba9876543210fedcba9876543210"_qs;
+        const QByteArray code = "DYCODE;1\r\n" + QByteArray(40, 'x');
+        const QByteArray encrypted = TransferCipher(key, challengeText, nonce, code);
+        QCOMPARE(encrypted.toHex(),
+            QByteArray("8d03aaba6eb15b573786da23c8cf7104b02fe20be27ea1db3068041b43dedc557088b58fe"
+                       "f6567646066ea024bba547e22f4"));
+        QCOMPARE(TransferCipher(key, challengeText, nonce, encrypted), code);
+        QCOMPARE(TransferSignature(key, challengeText, nonce, encrypted),
+            QByteArray("63844a253399f2116009dae58fdc43400396116affd2ad427d161fdbbcf55228"));
+        QCOMPARE(TransferReceipt(key, challengeText, nonce),
+            QByteArray("ddf29d18623e049f9f34048fd80070f8b23c6828cfbde75bf62e83a96abafab6"));
         QVERIFY(SameBytes("abc", "abc"));
         QVERIFY(!SameBytes("abc", "abd"));
         QVERIFY(!SameBytes("abc", "abcd"));
@@ -182,9 +191,15 @@ private Q_SLOTS:
             QCOMPARE(readAll(codeFile()), m_code);
             ++replaced;
         };
-        const xmlrpc::Response t = send(r, m_code, challenge(r), m_key);
+        const QString c = challenge(r);
+        const QString nonce = NewTransferNonce();
+        const QVariantList params = TransferParameters(m_key, c, nonce, m_code);
+        // The password in the code never shows on the wire.
+        QVERIFY(m_code.contains("DYCODE;1"));
+        QVERIFY(!params.at(0).toByteArray().contains("DYCODE;1"));
+        const xmlrpc::Response t = call(r, u"domovia.transfer"_qs, params);
         QVERIFY2(!t.isFault, qPrintable(t.faultString));
-        QCOMPARE(t.value.toString(), u"OK"_qs);
+        QCOMPARE(t.value.toString().toLatin1(), TransferReceipt(m_key, c, nonce));
         QCOMPARE(replaced, 1);
         QCOMPARE(readAll(codeFile()), m_code);
         QCOMPARE(QFileInfo(codeFile()).permissions() & kModeBits, kOwnerOnly);
@@ -197,8 +212,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("other key") << u"key"_qs << int(NotAuthenticated) << u"Signatur"_qs;
-        QTest::newRow("signature of other code")
+        QTest::newRow("encrypted code changed on the way")
             << u"code"_qs << int(NotAuthenticated) << u"Signatur"_qs;
+        QTest::newRow("nonce changed on the way")
+            << u"nonce"_qs << int(NotAuthenticated) << u"Signatur"_qs;
+        QTest::newRow("malformed nonce")
+            << u"bad nonce"_qs << int(xmlrpc::InvalidParams) << u"32 Hexadezimalziffern"_qs;
         QTest::newRow("challenge made up")
             << u"unknown"_qs << int(NotAuthenticated) << u"Challenge"_qs;
         QTest::newRow("replayed") << u"replay"_qs << int(NotAuthenticated) << u"Challenge"_qs;
@@ -226,17 +245,23 @@ private Q_SLOTS:
         if (what == u"key"_qs) {
             t = send(r, m_code, c, NewTransferKey());
         } else if (what == u"code"_qs) {
-            t = call(r, u"domovia.transfer"_qs,
-                { m_code, c, QString::fromLatin1(TransferSignature(m_key, c, "DYCODE;1\r\n")) });
+            QVariantList params = TransferParameters(m_key, c, NewTransferNonce(), m_code);
+            QByteArray flipped = params[0].toByteArray();
+            flipped[10] = char(flipped[10] ^ 1);
+            params[0] = flipped;
+            t = call(r, u"domovia.transfer"_qs, params);
+        } else if (what == u"nonce"_qs) {
+            QVariantList params = TransferParameters(m_key, c, NewTransferNonce(), m_code);
+            params[2] = NewTransferNonce(); // signed for another keystream
+            t = call(r, u"domovia.transfer"_qs, params);
         } else if (what == u"unknown"_qs) {
             t = send(r, m_code, u"0123456789abcdef0123456789abcdef"_qs, m_key);
         } else if (what == u"replay"_qs) {
-            const QByteArray signature = TransferSignature(m_key, c, m_code);
-            QVERIFY(!call(r, u"domovia.transfer"_qs, { m_code, c, QString::fromLatin1(signature) })
-                         .isFault);
+            const QVariantList recorded = TransferParameters(m_key, c, NewTransferNonce(), m_code);
+            QVERIFY(!call(r, u"domovia.transfer"_qs, recorded).isFault);
             replaced = false;
             writeFile(codeFile(), "alter Code", kOwnerOnly);
-            t = call(r, u"domovia.transfer"_qs, { m_code, c, QString::fromLatin1(signature) });
+            t = call(r, u"domovia.transfer"_qs, recorded);
         } else if (what == u"expired"_qs) {
             t = send(r, m_code, c, m_key);
         } else if (what == u"pushed"_qs) {
@@ -248,9 +273,14 @@ private Q_SLOTS:
             damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'x' ? 'y' : 'x';
             t = send(r, damaged, c, m_key);
         } else if (what == u"large"_qs) {
-            t = send(r, QByteArray(kMaxTransferCodeBytes + 1, 'x'), c, m_key);
+            // Refused before any keystream is spent on it.
+            t = call(r, u"domovia.transfer"_qs,
+                { QByteArray(kMaxTransferCodeBytes + 1, 'x'), c, NewTransferNonce(), u"00"_qs });
+        } else if (what == u"bad nonce"_qs) {
+            QVariantList params = TransferParameters(m_key, c, u"0"_qs, m_code);
+            t = call(r, u"domovia.transfer"_qs, params);
         } else {
-            t = call(r, u"domovia.transfer"_qs, { m_code, c });
+            t = call(r, u"domovia.transfer"_qs, { m_code, c, NewTransferNonce() });
         }
         QVERIFY(t.isFault);
         QCOMPARE(t.faultCode, fault);

@@ -7,6 +7,7 @@
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
 #include "core/hardware/xmlrpc_call.h"
+#include "core/hardware/xmlrpc_server.h"
 #include "core/language/execution_code.h"
 #include "core/language/program_compiler.h"
 #include "core/model/prompter.h"
@@ -116,7 +117,11 @@ class TestRunloopWin : public QObject
             return {};
         p.write(input);
         p.closeWriteChannel();
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        // The event loop runs meanwhile: the other side may be served by this process.
+        QDeadlineTimer deadline(60000);
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(20);
+        if (p.state() != QProcess::NotRunning || p.exitStatus() != QProcess::NormalExit)
             return {};
         return { p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError()) };
@@ -332,17 +337,19 @@ private Q_SLOTS:
         const QString c = challenge();
         QVERIFY(!c.isEmpty());
         const xmlrpc::CallResult bad = xmlrpc::call(kHost, m_port, u"domovia.transfer"_qs,
-            { damaged, c, QString::fromLatin1(engine::TransferSignature(key, c, damaged)) }, 5000,
-            4096);
+            engine::TransferParameters(key, c, engine::NewTransferNonce(), damaged), 5000, 4096);
         QCOMPARE(bad.status, xmlrpc::CallResult::Status::Fault);
         QCOMPARE(bad.faultCode, int(engine::CodeRefused));
         QVERIFY2(bad.faultString.contains(u"der bisherige bleibt"_qs), qPrintable(bad.faultString));
         QCOMPARE(readAll(boxCode()), m_old);
 
         const QString c2 = challenge();
-        const QVariantList sound { m_new, c2,
-            QString::fromLatin1(engine::TransferSignature(key, c2, m_new)) };
-        QVERIFY(xmlrpc::call(kHost, m_port, u"domovia.transfer"_qs, sound, 5000, 4096).ok());
+        const QString nonce = engine::NewTransferNonce();
+        const QVariantList sound = engine::TransferParameters(key, c2, nonce, m_new);
+        const xmlrpc::CallResult accepted
+            = xmlrpc::call(kHost, m_port, u"domovia.transfer"_qs, sound, 5000, 4096);
+        QVERIFY(accepted.ok());
+        QCOMPARE(accepted.value.toString().toLatin1(), engine::TransferReceipt(key, c2, nonce));
         QVERIFY(waitForRestart());
         writeFile(boxCode(), m_old);
         const xmlrpc::CallResult replay
@@ -350,6 +357,23 @@ private Q_SLOTS:
         QCOMPARE(replay.faultCode, int(engine::NotAuthenticated));
         QCOMPARE(readAll(boxCode()), m_old);
         endEngine();
+    }
+
+    // Something else listening where the engine should be, answering as if it took the code:
+    // without the key's receipt the workstation does not believe it.
+    void answerWithoutReceiptIsNotBelieved()
+    {
+        XmlRpcServer impostor([](const xmlrpc::Request &request, const QHostAddress &) {
+            xmlrpc::Response r;
+            r.value = request.method == u"domovia.challenge"_qs
+                ? u"0123456789abcdef0123456789abcdef"_qs
+                : u"OK"_qs;
+            return r;
+        });
+        QVERIFY(impostor.listen(QHostAddress::LocalHost, quint16(m_port)));
+        const Run r = transfer({ argument() });
+        QCOMPARE(r.exitCode, 8);
+        QVERIFY2(r.err.contains(u"nicht die eigene Ausführung"_qs), qPrintable(r.err));
     }
 
     // As the workstation starts it: a window titled "RunloopWin", the file from the settings,
