@@ -61,6 +61,43 @@ const QString kNewName = QStringLiteral("NEU");
 
 } // namespace
 
+// The windows' part in running: the message display, the run and stop commands, the
+// "aktiv" panel and the status line.
+class TMainF::RunWindows : public RunUi
+{
+public:
+    explicit RunWindows(TMainF &window)
+        : m_w(window)
+    {
+    }
+    bool compile(CompileMode mode) override { return !m_w.compileProject(mode).isEmpty(); }
+    void showMessage(const QString &text, bool okButton, int ticks) override
+    {
+        m_w.m_display->showMessage(text, okButton, ticks);
+    }
+    void engineStateChanged(bool active, const QString &) override
+    {
+        m_w.engineStateChanged(active);
+    }
+    void setBusy(bool busy) override
+    {
+        if (busy) {
+            m_status = m_w.statusText();
+            m_w.setStatus(QStringLiteral("Bitte warten"));
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QGuiApplication::restoreOverrideCursor();
+            m_w.setStatus(m_status);
+        }
+        m_w.m_wizardBtn->setEnabled(!busy);
+        m_w.m_wizardMp->setEnabled(!busy);
+    }
+
+private:
+    TMainF &m_w;
+    QString m_status;
+};
+
 TMainF::TMainF(Prompter *prompter, QWidget *parent)
     : QMainWindow(parent)
 {
@@ -196,6 +233,8 @@ void TMainF::buildActions()
     m_runMenu = menuBar()->addMenu(QStringLiteral("&Ausführung"));
     m_runMenu->setObjectName(QStringLiteral("AusfuehrungMenu"));
     addCommand(m_runMenu, "CompileMM", QStringLiteral("&Compilieren"), &TMainF::compile);
+    m_wizardMp = addCommand(
+        m_runMenu, "WizardMp", QStringLiteral("C&ompilieren und starten"), &TMainF::buildAndRun);
     addCommand(m_runMenu, "ProbelaufMM", QStringLiteral("&Probelauf..."), &TMainF::showProbeRun);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
@@ -220,6 +259,13 @@ void TMainF::buildActions()
     m_toolBar->addSeparator();
     m_runBtn = addToolButton("RunTBtn", QStringLiteral("Ausführungscode erstellen"),
         s->standardIcon(QStyle::SP_MediaPlay), &TMainF::compile);
+    m_wizardBtn = addToolButton("WizardBt",
+        QStringLiteral(
+            "Ausführungscode erstellen und zur Zentrale übertragen bzw. im PC-Modus starten"),
+        s->standardIcon(QStyle::SP_MediaSeekForward), &TMainF::buildAndRun);
+    m_endBtn = addToolButton("EndEEBt", QStringLiteral("Ausführung beenden"),
+        s->standardIcon(QStyle::SP_MediaStop), &TMainF::stopEngine);
+    m_endBtn->setVisible(false);
     addToolButton("MsgListBtn", QStringLiteral("Meldungen"),
         s->standardIcon(QStyle::SP_MessageBoxInformation), &TMainF::showMessages);
 }
@@ -428,6 +474,16 @@ void TMainF::onTimer()
     m_timer->stop();
     startUp(m_arguments);
     m_timer->start(kPeriodicTickMs);
+    autoStart();
+}
+
+void TMainF::autoStart()
+{
+    const TEinstData &e = project().EinstData;
+    if (e.ExecEInCent || !e.Autostart || engineActive())
+        return;
+    run().StartPCEngine(true);
+    updateWizardCaption();
 }
 
 bool TMainF::startUp(const QStringList &arguments)
@@ -546,18 +602,54 @@ ComEventText &TMainF::comEvents()
 
 void TMainF::checkEngine()
 {
-    const TEinstData &e = project().EinstData;
-    if (e.ExecEInCent && e.IPAdrOwn != e.IPExecE)
-        return;
-    if (!m_registry->isRunning(ProgramFile(e.ProgramDir, QStringLiteral("Runloop"))))
-        return;
-    m_engineActive = true;
-    QByteArray answer;
-    const int length
-        = com().ComRunloop(answer, ComLibrary::kRunloopState, 128, engineHost(), e.PortExecE);
-    if (length > 0)
-        m_engineVersion = QString::fromUtf8(answer.left(length)).trimmed();
-    m_enginePanel->show();
+    run().CheckRunningEngine();
+    updateWizardCaption();
+}
+
+RunWorkflow &TMainF::run()
+{
+    if (!m_run) {
+        m_runUi = std::make_unique<RunWindows>(*this);
+        m_run = std::make_unique<RunWorkflow>(m_doc, m_log, *m_runUi, com(), *m_registry);
+    }
+    return *m_run;
+}
+
+void TMainF::buildAndRun()
+{
+    ensureMessageList();
+    run().BuildAndRun();
+    dropMouseMessages();
+    updateWizardCaption();
+}
+
+void TMainF::stopEngine()
+{
+    run().StopEngine();
+    dropMouseMessages();
+    updateWizardCaption();
+}
+
+void TMainF::engineStateChanged(bool active)
+{
+    m_wizardBtn->setVisible(!active);
+    m_endBtn->setVisible(active);
+    m_enginePanel->setVisible(active);
+    updateWizardCaption();
+}
+
+QString TMainF::wizardCaption() const
+{
+    if (project().EinstData.ExecEInCent)
+        return QStringLiteral("C&ompilieren und übertragen");
+    if (engineActive())
+        return QStringLiteral("Ausführung &beenden");
+    return QStringLiteral("C&ompilieren und starten");
+}
+
+void TMainF::updateWizardCaption()
+{
+    m_wizardMp->setText(wizardCaption());
 }
 
 void TMainF::periodicTick(const QDateTime &now)
@@ -736,8 +828,17 @@ void TMainF::compile()
 
 QString TMainF::compileCode()
 {
-    ensureMessageList();
     m_toolBar->setEnabled(false);
+    const QString code = compileProject(CompileMode::Run);
+    dropMouseMessages();
+    updateWizardCaption();
+    m_toolBar->setEnabled(true);
+    return code;
+}
+
+QString TMainF::compileProject(CompileMode mode)
+{
+    ensureMessageList();
     CompileSettings settings = CompileSettingsOf(project().EinstData);
     settings.writeCompileResult
         = [this](const QString &codeFile) { m_settings->WriteCompileResult(project(), codeFile); };
@@ -747,15 +848,16 @@ QString TMainF::compileCode()
             EditObject(m_doc, obj, context, start);
         });
     CompileWorkflow flow(project(), m_log, ui, std::move(settings));
-    const bool ok = flow.Compile(CompileMode::Run);
-    // Clicks made during the build are not replayed.
+    return flow.Compile(mode) ? flow.lastCodeFile() : QString();
+}
+
+void TMainF::dropMouseMessages()
+{
     m_dropMouse = true;
     qApp->installEventFilter(this);
     QCoreApplication::processEvents();
     qApp->removeEventFilter(this);
     m_dropMouse = false;
-    m_toolBar->setEnabled(true);
-    return ok ? flow.lastCodeFile() : QString();
 }
 
 void TMainF::showProbeRun()
@@ -796,6 +898,12 @@ void TMainF::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
+void TMainF::showEvent(QShowEvent *event)
+{
+    updateWizardCaption();
+    QMainWindow::showEvent(event);
+}
+
 void TMainF::closeEvent(QCloseEvent *event)
 {
     if (!askToSave(true)) {
@@ -820,7 +928,7 @@ void TMainF::closeEvent(QCloseEvent *event)
 void TMainF::endCompanionPrograms()
 {
     const TEinstData &e = project().EinstData;
-    if (e.ExecEInCent || m_engineActive)
+    if (e.ExecEInCent || engineActive())
         return;
     m_registry->requestClose(ProgramFile(e.ProgramDir, QStringLiteral("Viewdeck")));
     struct Bridge

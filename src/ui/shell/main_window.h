@@ -11,6 +11,7 @@
 #include "core/model/module_catalogue.h"
 #include "core/model/project_document.h"
 #include "core/workflow/compile_workflow.h"
+#include "core/workflow/run_workflow.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -86,15 +87,18 @@ public:
     QDateTime lastBackupTime() const { return m_lastBackup; }
 
     int runMode() const { return m_runMode; }
-    bool engineActive() const { return m_engineActive; }
-    /// Version the running engine reported at start-up; empty when none answered.
-    QString engineVersion() const { return m_engineVersion; }
+    bool engineActive() const { return m_run && m_run->engineActive(); }
+    /// Version the running engine reported; empty when none answered.
+    QString engineVersion() const { return m_run ? m_run->engineVersion() : QString(); }
+    /// The run command's caption for the current mode and engine state.
+    QString wizardCaption() const;
     QString statusText() const;
 
     /// The unexpected-error handler: shows the text and writes the log file.
     void handleUnexpectedError(const QString &className, const QString &message);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,6 +114,8 @@ private:
         const char *name, const QString &hint, QIcon icon, void (TMainF::*slot)());
 
     void onTimer();
+    /// Starts the engine on this PC after start-up when "AUTOSTART" asks for it.
+    void autoStart();
     void ensureMessageList();
     QString engineHost() const;
     bool isNewProject() const;
@@ -130,6 +136,16 @@ private:
     void compile();
     /// The compile command's run; the code file, or empty after the errors were shown.
     QString compileCode();
+    /// Compiles with the windows taking part; the code file, or empty on failure.
+    QString compileProject(CompileMode mode);
+    void buildAndRun();
+    void stopEngine();
+    /// Clicks made during a build are not replayed.
+    void dropMouseMessages();
+    void updateWizardCaption();
+    void engineStateChanged(bool active);
+    /// The run workflow, made on first use with the registry then set.
+    RunWorkflow &run();
     void showProbeRun();
     void editObjectProgram();
     void editMacroTimes();
@@ -165,6 +181,9 @@ private:
     std::unique_ptr<CentralConnection> m_central;
     std::function<bool(const QString &)> m_passwordDialog;
     std::function<void(Project &)> m_securityStep;
+    class RunWindows;
+    std::unique_ptr<RunWindows> m_runUi;
+    std::unique_ptr<RunWorkflow> m_run;
 
     MessageDisplayDialog *m_display = nullptr;
     TMsgListF *m_msgList = nullptr;
@@ -176,6 +195,9 @@ private:
     ModuleSelectionWindow *m_moduleSelection = nullptr;
     ProbeRunWindow *m_probeRun = nullptr;
     QAction *m_runBtn = nullptr;
+    QAction *m_wizardBtn = nullptr;
+    QAction *m_wizardMp = nullptr;
+    QAction *m_endBtn = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_enginePanel = nullptr;
@@ -183,10 +205,8 @@ private:
     QStringList m_arguments;
     int m_runMode = 1;
     bool m_allStarted = false;
-    bool m_engineActive = false;
     bool m_keyBeeped = false;
     bool m_dropMouse = false;
     QString m_bitMapPath;
-    QString m_engineVersion;
     QDateTime m_lastBackup;
 };
