@@ -1,7 +1,8 @@
 // Running the project with the real programs: DYCompile builds the code, the real Runloop is
 // started, asked and ended through the communication library, in a program folder of the
-// test's own. The FHZ bridges and the transfer program are small recording scripts there: they
-// only show how they were started.
+// test's own, and the real RunloopWin hands code to a real engine on a "central unit". The FHZ
+// bridges are small recording scripts there (their programs come later): they only show how
+// they were started.
 
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
@@ -77,6 +78,12 @@ private:
     Project &m_project;
     ErrorLog &m_log;
 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList readLines(const QString &path)
 {
@@ -171,6 +178,10 @@ private Q_SLOTS:
         // The engine started by the workflow inherits both.
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        // The transfer key goes to the secrets file, not to a desktop's credential store; the
+        // transfer program's window needs no screen.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         QCOMPARE(ProgramRegistry::defaultRuntimeDir(), m_runtime.path());
         m_registryOwn = std::make_unique<ProgramRegistry>();
         m_registry = m_registryOwn.get();
@@ -194,7 +205,7 @@ private Q_SLOTS:
         linkProgram(QStringLiteral("Runloop"));
         recordingProgram(QStringLiteral("FHZ2000Bridge"));
         recordingProgram(QStringLiteral("FHZ1xxxBridge"));
-        recordingProgram(QStringLiteral("RunloopWin"));
+        linkProgram(QStringLiteral("RunloopWin"));
 
         m_prompter.clear();
         m_log.clear();
@@ -427,46 +438,103 @@ private Q_SLOTS:
         QVERIFY(second > 0 && second != first);
     }
 
-    void transferStartsTheTransferProgram()
+    // The whole way to a central unit: the workstation compiles for it and starts the real
+    // transfer program, which hands the code to the real engine running there.
+    void transferHandsTheCodeToTheCentralUnit()
     {
+        QTemporaryDir boxFiles, boxConfig, boxRuntime;
+        QVERIFY(boxFiles.isValid() && boxConfig.isValid() && boxRuntime.isValid());
+        QProcessEnvironment boxEnv = QProcessEnvironment::systemEnvironment();
+        boxEnv.insert(u"XDG_CONFIG_HOME"_qs, boxConfig.path());
+        boxEnv.insert(u"XDG_RUNTIME_DIR"_qs, boxRuntime.path());
+        {
+            QSettings box(boxConfig.filePath(u"Velmarin/Velmarin.conf"_qs), QSettings::IniFormat);
+            box.setValue(u"central/CONNECTION/EXECIP"_qs, kHost);
+            box.setValue(u"central/CONNECTION/EXECP"_qs, m_port);
+        }
+        const QString boxCode = boxFiles.filePath(u"Haus.CEP"_qs);
+        SilentCompileUi silent;
+        QVERIFY(CompileWorkflow(project(), m_log, silent, CompileSettingsOf(project().EinstData))
+                    .Compile(CompileMode::Run));
+        QVERIFY(QFile::copy(projectFile(u"Haus.CEP"_qs), boxCode));
+
+        // The key: made on the workstation, entered on the box.
+        QProcess make;
+        make.start(m_programs->filePath(u"RunloopWin"_qs), { u"--neuer-schluessel"_qs });
+        QVERIFY(make.waitForFinished(30000));
+        QCOMPARE(make.exitCode(), 0);
+        QProcess enter;
+        enter.setProcessEnvironment(boxEnv);
+        enter.start(engine(), { u"--schluessel"_qs, boxCode });
+        QVERIFY(enter.waitForStarted());
+        enter.write(make.readAllStandardOutput().trimmed() + '\n');
+        enter.closeWriteChannel();
+        QVERIFY(enter.waitForFinished(30000));
+        QCOMPARE(enter.exitCode(), 0);
+
+        QProcess box;
+        box.setProcessEnvironment(boxEnv);
+        box.start(engine(), { boxCode, u"NOHDW"_qs });
+        QVERIFY(box.waitForStarted());
+        const auto boxEnds = qScopeGuard([&box] {
+            box.terminate();
+            box.waitForFinished(10000);
+        });
+        const auto boxAnswers = [this] {
+            QByteArray answer(128, '\0');
+            return m_com.ComRunloop(answer, ComLibrary::kRunloopState, 128, kHost, m_port) > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(boxAnswers(), 10000);
+        m_log.clear();
+
         TEinstData &e = project().EinstData;
         e.ExecEInCent = true;
-        e.IPAdrOwn = u"192.168.1.10"_qs;
-        e.IPExecE = u"192.168.1.20"_qs;
-        project().CodeUpToDate = true;
-
+        e.IPAdrOwn = u"192.168.1.10"_qs; // the box is another computer to the workstation
+        project().ObjList.find(u"Anzeige"_qs)->StartVal = u"Neu"_qs;
         m_flow->BuildAndRun();
         QCOMPARE(m_prompter.texts(), QStringList());
         QCOMPARE(m_ui->compiles, QList<CompileMode> { CompileMode::Transfer });
         QCOMPARE(m_ui->busy, QList<bool>({ true, false }));
-        QVERIFY(QFile::exists(projectFile(u"Haus.CEX"_qs)));
-        QVERIFY(!QFile::exists(projectFile(u"Haus.CEP"_qs)));
+        const QByteArray sent = readAll(projectFile(u"Haus.CEX"_qs));
+        QVERIFY(!sent.isEmpty());
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.constFirst().text, u"Ausführungscode erfolgreich erstellt"_qs);
         QVERIFY(m_ui->messages.constFirst().ok);
         QCOMPARE(m_ui->messages.constFirst().ticks, 21);
         QVERIFY(m_log.newest().endsWith(u" >Ausführungscode erfolgreich erstellt"_qs));
-        QTRY_VERIFY(QFile::exists(recorded(u"RunloopWin"_qs)));
-        QTRY_COMPARE(readLines(recorded(u"RunloopWin"_qs)),
-            QStringList({ m_programs->path(), u"&;"_qs + m_projects->path() + u";Haus.CEX"_qs }));
         QVERIFY(!m_flow->engineActive());
-        QVERIFY(!m_registry->isRunning(engine()));
+
+        const QString transfer = m_programs->filePath(u"RunloopWin"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(boxCode) == sent, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(boxAnswers(), 10000);
+        // Its window stays open with the result until the user closes it.
+        const qint64 pid = m_registry->runningProcessId(transfer);
+        QVERIFY(pid > 0);
+        QCOMPARE(commandLine(pid), QStringList { u"&;"_qs + m_projects->path() + u";Haus.CEX"_qs });
+        QCOMPARE(QFileInfo(u"/proc/%1/cwd"_qs.arg(pid)).canonicalFilePath(),
+            QFileInfo(m_programs->path()).canonicalFilePath());
+
+        // Transferring again closes the open window first.
+        m_flow->BuildAndRun();
+        QCOMPARE(m_prompter.texts(), QStringList());
+        QTRY_VERIFY(m_registry->runningProcessId(transfer) != pid);
+        QTRY_VERIFY(m_registry->isRunning(transfer));
+        m_registry->requestClose(transfer);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_registry->isRunning(transfer), 10000);
 
         // A failed compile starts nothing.
-        QFile::remove(recorded(u"RunloopWin"_qs));
         project().ObjList.find(u"Lampe"_qs)->AnwList = { house::manual(u"wenn Lampe"_qs) };
         m_flow->BuildAndRun();
-        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.size(), 2);
         QTest::qWait(300);
-        QVERIFY(!QFile::exists(recorded(u"RunloopWin"_qs)));
+        QVERIFY(!m_registry->isRunning(transfer));
 
         // Without the transfer program the user is told.
         project().ObjList.find(u"Lampe"_qs)->AnwList.clear();
-        QVERIFY(QFile::remove(m_programs->filePath(u"RunloopWin"_qs)));
+        QVERIFY(QFile::remove(transfer));
         m_flow->BuildAndRun();
         QCOMPARE(m_prompter.texts(),
-            QStringList { u"Fehler beim Starten des Übertragungsprogramms %1"_qs.arg(
-                m_programs->filePath(u"RunloopWin"_qs)) });
+            QStringList { u"Fehler beim Starten des Übertragungsprogramms %1"_qs.arg(transfer) });
     }
 };
 

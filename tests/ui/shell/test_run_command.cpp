@@ -11,6 +11,7 @@
 #include "settings_isolation.h"
 #include "test_support.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/message_display_dialog.h"
 
 #include <QAction>
 #include <QLabel>
@@ -119,6 +120,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // The transfer program's window needs no screen, its key no credential store.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         m_settings = std::make_unique<testsupport::SettingsIsolation>();
         QVERIFY(m_settings->isValid());
         // The engine reads the workstation's settings file.
@@ -233,7 +236,7 @@ private Q_SLOTS:
 
     // The transfer compiles for the central unit and starts the transfer program; while it
     // works the command is off and the status line says so, afterwards all is as before.
-    void transferWithoutTransferProgramIsReported()
+    void transferStartsTheTransferProgram()
     {
         seedSettings([](TEinstData &e) {
             e.ExecEInCent = true;
@@ -259,14 +262,19 @@ private Q_SLOTS:
         QVERIFY(action(*w, "WizardBt")->isEnabled());
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(QFile::exists(m_settings->filePath(QStringLiteral("Haus.CEX"))));
+        QCOMPARE(
+            w->messageDisplay()->text(), QStringLiteral("Ausführungscode erfolgreich erstellt"));
+        QVERIFY(w->errorLog().newest().endsWith(
+            QStringLiteral(" >Ausführungscode erfolgreich erstellt")));
+        QCOMPARE(prompter.texts(), QStringList());
+        QVERIFY(!w->engineActive());
+        // The transfer program shows its window until the user closes it.
         const QString program
             = ProgramFile(QStringLiteral(DOMOVIA_PROGRAM_DIR), QStringLiteral("RunloopWin"));
-        if (QFile::exists(program))
-            QSKIP("the transfer program is built here");
-        QCOMPARE(prompter.texts(),
-            QStringList {
-                QStringLiteral("Fehler beim Starten des Übertragungsprogramms ") + program });
-        QVERIFY(!w->engineActive());
+        ProgramRegistry registry;
+        QTRY_VERIFY_WITH_TIMEOUT(registry.isRunning(program), 10000);
+        QVERIFY(registry.requestClose(program));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry.isRunning(program), 10000);
     }
 };
 
