@@ -553,8 +553,8 @@ void EngineHardware::stop(int waitMs)
 {
     if (!m_started)
         return;
-    m_engine.onSend = nullptr;
     m_retry.stop();
+    // Programs may still run while the queue empties; what they switch is queued too.
     if (pendingSends() > 0) {
         QEventLoop loop;
         QTimer tick;
@@ -566,6 +566,7 @@ void EngineHardware::stop(int waitMs)
         tick.start(20);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    m_engine.onSend = nullptr;
     for (const auto &s : std::as_const(m_services)) {
         for (const Outgoing &out : std::as_const(s->queue))
             log(QStringLiteral("Beim Beenden nicht mehr gesendet: %1").arg(describe(out)));

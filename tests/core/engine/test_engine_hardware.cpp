@@ -394,6 +394,55 @@ private Q_SLOTS:
         hw.stop();
         QVERIFY(registrations().isEmpty());
     }
+
+    // A service that takes calls and never answers: the registration fails and is asked
+    // again later; a send is tried twice within its short time-out, then logged with the
+    // object's name, and the engine's timers run on meanwhile.
+    void silentServiceLosesNothingSilently()
+    {
+        BidcosPeer peer;
+        QVERIFY2(peer.start(u"silent"_qs), qPrintable(peer.errors()));
+        Project p;
+        house(p);
+        attach(
+            p, p.ObjList.find(u"Lampe"_qs), 6000, u"KEQ0000001:1"_qs, u"STATE"_qs, 1, peer.port());
+        TPSObj *knopf = p.ObjList.find(u"Knopf"_qs);
+        knopf->ExecEvent = 4;
+        knopf->AnwList = QStringList { house::menu(BuildSwitchOn(u"Lampe"_qs)) };
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        RealClock clock;
+        Engine e(*code, clock);
+        EngineHardware::Options o;
+        o.hosts = { kHost, kHost };
+        o.ownAddress = QHostAddress(kHost);
+        o.timeoutMs = 300;
+        EngineHardware hw(e, o);
+        QStringList log;
+        hw.onLog = [&](const QString &text) { log << text; };
+        e.start();
+        hw.start();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(
+            log.first().startsWith(u"Anmeldung bei 127.0.0.1:%1 fehlgeschlagen"_qs.arg(peer.port()))
+                && log.first().endsWith(u"neuer Versuch in 30 s"_qs),
+            qPrintable(log.first()));
+
+        QElapsedTimer sent;
+        sent.start();
+        qint64 tickedAt = -1;
+        clock.callAt(
+            QDateTime::currentDateTime().addMSecs(100), [&] { tickedAt = sent.elapsed(); });
+        e.input(e.objectNumber(u"Knopf"_qs), Value {}, u"Test"_qs);
+        QCOMPARE(hw.pendingSends(), 1);
+        const QString failed
+            = u"Senden fehlgeschlagen: Lampe (KEQ0000001:1 STATE = true): no answer"_qs;
+        QTRY_VERIFY_WITH_TIMEOUT(log.filter(failed).size() == 1, 5000);
+        QVERIFY2(
+            sent.elapsed() >= 550, qPrintable(QString::number(sent.elapsed()))); // twice 300 ms
+        QVERIFY(tickedAt >= 0 && tickedAt < 300);
+        QCOMPARE(hw.pendingSends(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngineHardware)
