@@ -1,6 +1,7 @@
 // libFuzzer target: every input is an execution code file. Reading must end in a program or
 // a message, never in a crash, a hang or a sanitizer report; a program the reader accepts
-// then runs for a minute of virtual time with an input to each of its first objects. The
+// then runs for a minute of virtual time with an input to each of its first objects and a
+// reading for each heating assignment. The
 // closing line is fixed up first, so the fuzzer gets past the check sum to the records
 // behind it.
 
@@ -43,6 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             = e.parseValue(i, QString::fromLatin1(lines.value(i).left(8)), ignored);
         clock.callAt(start.addSecs(i),
             [&e, i, v] { e.input(i, v.value_or(engine::Value()), QStringLiteral("Eingabe")); });
+    }
+    // Readings for the heating, so the switching rule sees the file's profiles.
+    for (const engine::CodeHeating &h : program->heating) {
+        if (h.actual.kind != engine::Ref::Kind::Variable)
+            continue;
+        const engine::CodeHeating copy = h;
+        clock.callAt(start.addSecs(10), [&e, copy] {
+            engine::Value reading;
+            reading.number = 19.5;
+            e.inputVariable(
+                copy.actual.object, copy.actual.name, reading, QStringLiteral("Eingabe"));
+        });
     }
     clock.runUntil(start.addSecs(60));
     return 0;

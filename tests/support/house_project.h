@@ -107,6 +107,33 @@ inline void build(Project &p)
     p.EnsureClockObject();
 }
 
+/// A room thermostat as the HomeMatic import makes it (its value the setpoint, "Temperatur"
+/// the measured temperature), bound to a channel whose hardware info names the heating and
+/// cooling actuators with their profile numbers: "Heizstab;2;Klima;1".
+inline TPSObj *addThermostat(Project &p, const QString &name, const QString &actuators)
+{
+    TPSObj *o = add(p, name, QStringLiteral("Raumthermostat"));
+    o->ObjArt = QLatin1Char('N');
+    o->DevCode = 10010;
+    o->StartVal = QStringLiteral("0.0");
+    o->SysVars = QStringLiteral("Temperatur&-2&0.0&144&51;Luftfeuchtigkeit&-1&0&144&53;"
+                                "Heizung&-1&1&0&2;Kuehlung&-1&1&0&2;");
+    // In a module of its own, as the project file keeps device channels in modules.
+    TPSModul *m = p.ModulList.append(name, std::make_unique<TPSModul>());
+    m->Name = name;
+    m->CntDev = 1;
+    TDevice *d = p.DevList.append(name, std::make_unique<TDevice>());
+    d->DevNam = name;
+    d->ModulP = m;
+    m->DeviceList.append(d);
+    d->DevCode = 10010;
+    d->OrdNo = o->OrdNo;
+    d->ExtHdwInfo = actuators;
+    d->ObjP = o;
+    o->DeviceP = d;
+    return o;
+}
+
 /// A macro "Alles" that uses every statement form, with the local variables it needs.
 inline TPSObj *addEveryFormMacro(Project &p)
 {

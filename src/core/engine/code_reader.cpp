@@ -114,9 +114,10 @@ const CodeName kCodes[] = { { QLatin1String("WENN"), C::If, Shape::IfExpr },
 class Reader
 {
 public:
-    explicit Reader(QStringList lines)
+    Reader(QStringList lines, int version)
         : m_lines(std::move(lines))
     {
+        m_p.version = version;
     }
 
     ExecutionProgram read()
@@ -127,6 +128,8 @@ public:
         programs();
         macroTimes();
         presence();
+        if (m_p.version >= execcode::kHeatingFormatVersion)
+            heating();
         sun();
         tail();
         return std::move(m_p);
@@ -656,6 +659,66 @@ private:
         }
     }
 
+    void heating()
+    {
+        while (atTag(tag::kHeatingProfile)) {
+            fieldCount(3, 3);
+            CodeHeatingProfile p;
+            p.number = integer(1, 1, 7);
+            for (const CodeHeatingProfile &q : std::as_const(m_p.heatingProfiles))
+                if (q.number == p.number)
+                    refuse(QStringLiteral("Heizprofil %1 steht zweimal").arg(p.number));
+            p.off = real(m_fields[2]);
+            p.on = real(m_fields[3]);
+            if (std::abs(p.off) > 10 || std::abs(p.on) > 10)
+                refuse(QStringLiteral("Temperaturdifferenz außerhalb von -10 bis 10"));
+            m_p.heatingProfiles << p;
+            next();
+        }
+        while (atTag(tag::kHeating)) {
+            fieldCount(5, 5);
+            CodeHeating h;
+            if (m_fields[1] != QLatin1String("H") && m_fields[1] != QLatin1String("K"))
+                refuse(QStringLiteral("unbekannte Regelungsart \"%1\"").arg(m_fields[1]));
+            h.cooling = m_fields[1] == QLatin1String("K");
+            h.actual = numberReference(m_fields[2]);
+            h.setpoint = numberReference(m_fields[3]);
+            h.actuator = objectNumber(m_fields[4]);
+            const CodeObject &a = m_p.objects.at(h.actuator);
+            if (a.art != QLatin1Char('U') || a.states.size() != 2)
+                refuse(QStringLiteral("Objekt %1 ist kein Schaltaktor").arg(h.actuator));
+            const int number = integer(5, 1, 7);
+            for (qsizetype i = 0; i < m_p.heatingProfiles.size(); ++i)
+                if (m_p.heatingProfiles[i].number == number)
+                    h.profile = int(i);
+            if (h.profile < 0)
+                refuse(QStringLiteral("Heizprofil %1 gibt es nicht").arg(number));
+            m_p.heating << h;
+            next();
+        }
+    }
+
+    // A temperature: a number object or a number variable of some object.
+    Ref numberReference(const QString &s) const
+    {
+        if (s.startsWith(QLatin1String("L:")))
+            refuse(QStringLiteral("ungültige Referenz \"%1\"").arg(s));
+        const Ref r = reference(s, -1);
+        const CodeObject &o = m_p.objects.at(r.object);
+        bool numeric = r.kind == Ref::Kind::Object && o.art == QLatin1Char('N');
+        if (r.kind == Ref::Kind::Variable) {
+            for (const CodeVariable &v : o.variables)
+                if (v.name.compare(r.name, Qt::CaseInsensitive) == 0)
+                    numeric = v.type.compare(QLatin1String("Zahl"), Qt::CaseInsensitive) == 0;
+            for (const CodeSystemVariable &v : o.systemVariables)
+                if (v.name.compare(r.name, Qt::CaseInsensitive) == 0)
+                    numeric = v.typeCode == -1 || v.typeCode == -2;
+        }
+        if (!numeric)
+            refuse(QStringLiteral("\"%1\" ist keine Zahl").arg(s));
+        return r;
+    }
+
     void sun()
     {
         expect(tag::kSun);
@@ -761,11 +824,12 @@ std::optional<ExecutionProgram> ReadExecutionCode(const QByteArray &bytes, QStri
     }
     bool ok = false;
     const int version = head[1].toInt(&ok);
-    if (!ok || version != execcode::kFormatVersion) {
+    if (!ok || version < execcode::kFormatVersion || version > execcode::kNewestFormatVersion) {
         error = QStringLiteral(
-            "Unbekannte Version des Ausführungscodes: %1 (bekannt ist Version %2).")
+            "Unbekannte Version des Ausführungscodes: %1 (bekannt sind die Versionen %2 bis %3).")
                     .arg(QString::fromLatin1(head[1].left(20)))
-                    .arg(execcode::kFormatVersion);
+                    .arg(execcode::kFormatVersion)
+                    .arg(execcode::kNewestFormatVersion);
         return std::nullopt;
     }
     const QList<QByteArray> end = raw.last().split(';');
@@ -787,7 +851,7 @@ std::optional<ExecutionProgram> ReadExecutionCode(const QByteArray &bytes, QStri
     for (qsizetype i = 1; i + 1 < raw.size(); ++i)
         lines << ansi::decode(raw[i]);
     try {
-        Reader reader(std::move(lines));
+        Reader reader(std::move(lines), version);
         return reader.read();
     } catch (const Refusal &refusal) {
         error = refusal.message;

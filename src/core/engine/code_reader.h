@@ -168,8 +168,26 @@ struct CodePresenceRow
     int longest = -1;
 };
 
+struct CodeHeatingProfile
+{
+    int number = 0; // 1 to 7
+    double off = 0; // "AUS": measured minus setpoint at which heating stops
+    double on = 0; // "EIN": measured minus setpoint at which heating starts again
+};
+
+/// A switching actuator driven from a measured temperature and a setpoint.
+struct CodeHeating
+{
+    bool cooling = false;
+    Ref actual; // a number object or a number variable
+    Ref setpoint;
+    int actuator = -1; // a state object with two states
+    int profile = -1; // index into ExecutionProgram::heatingProfiles
+};
+
 struct ExecutionProgram
 {
+    int version = 1;
     QString central;
     QString engineAddress;
     int port = 0;
@@ -177,6 +195,8 @@ struct ExecutionProgram
     QList<CodeObject> objects;
     QList<CodeMacroTime> macroTimes;
     QList<CodePresenceRow> presence;
+    QList<CodeHeatingProfile> heatingProfiles;
+    QList<CodeHeating> heating;
     TSunData sun;
     bool hasSun = false; // position given
     QHash<QString, QString> mail;

@@ -167,6 +167,25 @@ Value Engine::variableStart(const QString &type, const QString &start) const
     return number(0);
 }
 
+Value Engine::systemVariableStart(const CodeSystemVariable &s) const
+{
+    const QString start = s.fields.value(0);
+    Value v;
+    if (s.typeCode >= 0) {
+        const CodeTypeDef &t = m_p.types.at(s.typeCode);
+        v = variableStart(t.name, t.states.value(int(parseNumber(start).value_or(0))));
+    } else if (s.typeCode == -3) {
+        v.kind = Value::Kind::Text;
+        v.text = start;
+    } else if (s.typeCode == -5) {
+        v = variableStart(QStringLiteral("Datum"), start);
+    } else {
+        v = number(parseNumber(start).value_or(0),
+            s.typeCode == -4 || s.typeCode == -6 ? Value::Kind::Time : Value::Kind::Number);
+    }
+    return v;
+}
+
 Value Engine::startValueOf(int object) const
 {
     const CodeObject &o = m_p.objects.at(object);
@@ -348,6 +367,7 @@ bool Engine::assign(int object, const Value &v, const QString &reason, bool from
         onChange(StateChange { m_clock.now(), object, textOf(next), reason });
     if (!fromDevice)
         send(object);
+    heatingInput(Ref { Ref::Kind::Object, object, {} });
     return true;
 }
 
@@ -379,9 +399,65 @@ void Engine::input(int object, const Value &v, const QString &reason)
         return;
     const bool changed = assign(object, v, reason, true);
     m_objects[size_t(object)].switched = ++m_sequence; // pressed, even without a change
+    if (!changed) // a reading like the last one is still a reading
+        heatingInput(Ref { Ref::Kind::Object, object, {} });
     const int events = m_p.objects.at(object).execEvent;
     if ((events & 5) || ((events & 2) && changed))
         runProgram(object, reason);
+}
+
+std::optional<Value> Engine::parseVariableValue(
+    int object, const QString &name, const QString &text, QString &error) const
+{
+    // Read from the code, not the running values: inputs are checked before the run starts.
+    const CodeObject &o = m_p.objects.at(object);
+    std::optional<Value> known;
+    for (const CodeVariable &c : o.variables)
+        if (c.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            known = variableStart(c.type, c.start);
+    for (const CodeSystemVariable &c : o.systemVariables)
+        if (c.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            known = systemVariableStart(c);
+    if (!known) {
+        error = QStringLiteral("%1 hat keine Variable \"%2\"").arg(o.name, name.trimmed());
+        return std::nullopt;
+    }
+    Value v = *known;
+    const QString t = text.trimmed();
+    switch (v.kind) {
+    case Value::Kind::Text:
+        v.text = text;
+        return v;
+    case Value::Kind::State:
+        if (v.states)
+            for (qsizetype i = 0; i < v.states->size(); ++i)
+                if (v.states->at(i).compare(t, Qt::CaseInsensitive) == 0) {
+                    v.number = double(i);
+                    return v;
+                }
+        break;
+    case Value::Kind::Date:
+        v.date = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+        if (v.date.isValid())
+            return v;
+        break;
+    default:
+        if (const std::optional<double> d = parseNumber(t)) {
+            v.number = *d;
+            return v;
+        }
+        break;
+    }
+    error = QStringLiteral("%1.%2 kann den Wert \"%3\" nicht annehmen")
+                .arg(m_p.objects.at(object).name, name.trimmed(), t);
+    return std::nullopt;
+}
+
+void Engine::inputVariable(int object, const QString &name, const Value &v, const QString &reason)
+{
+    if (object < 0 || object >= m_p.objects.size())
+        return;
+    set(Ref { Ref::Kind::Variable, object, name.trimmed() }, v, reason);
 }
 
 Value *Engine::variable(const Ref &ref)
@@ -399,6 +475,16 @@ Value Engine::read(const Ref &ref, const Run &) const
     return vars.value(ref.name.toUpper());
 }
 
+Value Engine::readOutside(const Ref &ref) const
+{
+    return read(ref, Run {});
+}
+
+bool Engine::isActive(int object) const
+{
+    return m_objects.at(size_t(object)).active;
+}
+
 bool Engine::set(const Ref &ref, Value v, const QString &reason)
 {
     if (ref.kind == Ref::Kind::Object)
@@ -408,15 +494,16 @@ bool Engine::set(const Ref &ref, Value v, const QString &reason)
         return false;
     if (target->kind == Value::Kind::Text) {
         target->text = textOf(v);
-        return true;
+    } else {
+        const std::optional<Value> c = convertTo(*target, v, target->states);
+        if (!c) {
+            fault(QStringLiteral("Variable %1 kann den Wert \"%2\" nicht annehmen (%3)")
+                      .arg(ref.name, textOf(v), reason));
+            return false;
+        }
+        *target = *c;
     }
-    const std::optional<Value> c = convertTo(*target, v, target->states);
-    if (!c) {
-        fault(QStringLiteral("Variable %1 kann den Wert \"%2\" nicht annehmen (%3)")
-                  .arg(ref.name, textOf(v), reason));
-        return false;
-    }
-    *target = *c;
+    heatingInput(ref);
     return true;
 }
 
@@ -1083,23 +1170,8 @@ void Engine::start()
         o.visible = !(code.flags & 4);
         for (const CodeVariable &v : code.variables)
             o.vars.insert(v.name.toUpper(), variableStart(v.type, v.start));
-        for (const CodeSystemVariable &s : code.systemVariables) {
-            const QString start = s.fields.value(0);
-            Value v;
-            if (s.typeCode >= 0) {
-                const CodeTypeDef &t = m_p.types.at(s.typeCode);
-                v = variableStart(t.name, t.states.value(int(parseNumber(start).value_or(0))));
-            } else if (s.typeCode == -3) {
-                v.kind = Value::Kind::Text;
-                v.text = start;
-            } else if (s.typeCode == -5) {
-                v = variableStart(QStringLiteral("Datum"), start);
-            } else {
-                v = number(parseNumber(start).value_or(0),
-                    s.typeCode == -4 || s.typeCode == -6 ? Value::Kind::Time : Value::Kind::Number);
-            }
-            o.vars.insert(s.name.toUpper(), v);
-        }
+        for (const CodeSystemVariable &s : code.systemVariables)
+            o.vars.insert(s.name.toUpper(), systemVariableStart(s));
     }
     for (const auto &[key, value] : m_p.settings)
         if (key == QLatin1String("PSIMSW"))
@@ -1131,6 +1203,7 @@ void Engine::start()
         scheduleMacroTime(int(m));
     if (!m_p.presence.isEmpty())
         schedulePresenceDay(now.date());
+    startHeating();
 }
 
 } // namespace engine

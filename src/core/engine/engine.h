@@ -82,6 +82,12 @@ public:
     /// A value arriving for an object from its device or from the user: the object takes
     /// it and runs its program as its execution events say. It is not sent back to the device.
     void input(int object, const Value &value, const QString &reason);
+    /// The same for a local or system variable of an object, named without the object (a
+    /// thermostat's "Temperatur"); error when the object has no such variable or the text
+    /// does not fit it.
+    std::optional<Value> parseVariableValue(
+        int object, const QString &name, const QString &text, QString &error) const;
+    void inputVariable(int object, const QString &name, const Value &value, const QString &reason);
 
     Value value(int object) const;
     QString valueText(int object) const;
@@ -96,7 +102,10 @@ private:
     // values
     Value startValueOf(int object) const;
     Value variableStart(const QString &type, const QString &start) const;
+    Value systemVariableStart(const CodeSystemVariable &s) const;
     Value read(const Ref &ref, const Run &run) const;
+    Value readOutside(const Ref &ref) const; // a value read by no program run
+    bool isActive(int object) const;
     Value *variable(const Ref &ref);
     bool set(const Ref &ref, Value v, const QString &reason);
     bool setObject(int object, Value v, const QString &reason);
@@ -133,6 +142,13 @@ private:
     bool assign(int object, const Value &v, const QString &reason, bool fromDevice = false);
     void send(int object);
 
+    // heating and cooling by switching actuators (heating_control.cpp)
+    void startHeating();
+    /// A value arrived for ref or ref changed: the assignments reading it are evaluated.
+    void heatingInput(const Ref &ref);
+    void driveHeating(int index);
+    void mainSwitchChanged(bool cooling);
+
     ExecutionProgram m_p;
     EngineClock &m_clock;
     QRandomGenerator m_random;
@@ -142,6 +158,9 @@ private:
     quint64 m_sequence = 0; // counts switches, for "geschaltet"
     QHash<QString, QDateTime> m_stopwatches;
     int m_presenceSwitch = -1;
+    QHash<QString, QList<int>> m_heatingReaders; // assignments by the reference they read
+    QList<bool> m_heatingActualKnown; // by assignment: a measured value has arrived
+    int m_mainHeating = -1, m_mainCooling = -1;
     qint64 m_burstAt = -1;
     int m_burst = 0;
     // Timers still set on the clock check this, so an engine may go before its clock.

@@ -21,20 +21,35 @@ SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from
         shown[size_t(object)] = false;
     }
     // Inputs are checked before anything runs: a typo should not cost a week's run.
-    QList<std::pair<int, Value>> parsed;
+    struct Parsed
+    {
+        int object;
+        QString variable; // empty for the object's own value
+        Value value;
+    };
+    QList<Parsed> parsed;
     for (const SimulatedInput &in : inputs) {
-        const int object = engine.objectNumber(in.object);
+        int object = engine.objectNumber(in.object);
+        QString variable;
+        // "Objekt.Variable" as in the programs: a thermostat's measured temperature.
+        const qsizetype dot = in.object.lastIndexOf(QLatin1Char('.'));
+        if (object < 0 && dot > 0) {
+            object = engine.objectNumber(in.object.left(dot));
+            variable = in.object.mid(dot + 1).trimmed();
+        }
         if (object < 0) {
             result.error = QStringLiteral("Objekt \"%1\" gibt es im Projekt nicht").arg(in.object);
             return result;
         }
         QString error;
-        const std::optional<Value> v = engine.parseValue(object, in.value, error);
+        const std::optional<Value> v = variable.isEmpty()
+            ? engine.parseValue(object, in.value, error)
+            : engine.parseVariableValue(object, variable, in.value, error);
         if (!v) {
             result.error = error;
             return result;
         }
-        parsed.append({ object, *v });
+        parsed.append({ object, variable, *v });
     }
     engine.onChange = [&](const StateChange &c) {
         if (!shown[size_t(c.object)])
@@ -50,10 +65,13 @@ SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from
             continue;
         // Named copies: lambdas may not capture structured bindings in every compiler we build
         // with.
-        const auto object = parsed[i].first;
-        const auto value = parsed[i].second;
-        clock.callAt(inputs[i].at,
-            [&engine, object, value] { engine.input(object, value, QStringLiteral("Eingabe")); });
+        const Parsed in = parsed[i];
+        clock.callAt(inputs[i].at, [&engine, in] {
+            if (in.variable.isEmpty())
+                engine.input(in.object, in.value, QStringLiteral("Eingabe"));
+            else
+                engine.inputVariable(in.object, in.variable, in.value, QStringLiteral("Eingabe"));
+        });
     }
     clock.runUntil(to);
     return result;

@@ -95,6 +95,17 @@ QString presenceLine(int days, int from, int to, int device, int value, int shor
         { n(days), n(from), n(to), n(device), n(value), n(shortest), n(longest) });
 }
 
+QString heatingProfileLine(int profile, double off, double on)
+{
+    return record(tag::kHeatingProfile, { n(profile), formatNumber(off), formatNumber(on) });
+}
+
+QString heatingLine(
+    QChar kind, const QString &actual, const QString &setpoint, int actuator, int profile)
+{
+    return record(tag::kHeating, { QString(kind), actual, setpoint, n(actuator), n(profile) });
+}
+
 QString projectSettingLine(QStringView key, const QString &value)
 {
     return record(tag::kProjectSetting, { key.toString(), value });
@@ -107,9 +118,9 @@ ExecutionCodeWriter::ExecutionCodeWriter(const Project &project)
 {
 }
 
-void ExecutionCodeWriter::header(const QString &hardware)
+void ExecutionCodeWriter::header(const QString &hardware, int version)
 {
-    m_lines << record(tag::kCode, { n(kFormatVersion) });
+    m_lines << record(tag::kCode, { n(version) });
     QStringList parts;
     for (const QString &part : hardware.split(QLatin1Char(';')))
         parts << encodeText(part);
@@ -191,6 +202,11 @@ void ExecutionCodeWriter::presence(const QStringList &lines)
 {
     m_lines << record(tag::kPresence, { n(lines.size()) });
     m_lines << lines;
+}
+
+void ExecutionCodeWriter::heating(const QStringList &profiles, const QStringList &assignments)
+{
+    m_lines << profiles << assignments;
 }
 
 void ExecutionCodeWriter::sun(const QStringList &sunSection)

@@ -16,8 +16,11 @@ struct TDevice;
 
 namespace execcode {
 
-/// Version written in the first line; a reader refuses any other.
+/// Version written in the first line; a reader refuses versions it does not know. Code
+/// with heating lines is version 2; all other code stays version 1, byte for byte as before.
 inline constexpr int kFormatVersion = 1;
+inline constexpr int kHeatingFormatVersion = 2;
+inline constexpr int kNewestFormatVersion = kHeatingFormatVersion;
 
 /// First field of each record, in the order the records stand in the file.
 namespace tag {
@@ -39,6 +42,8 @@ inline constexpr QStringView kMacroTimes = u"MAKROZEITEN";
 inline constexpr QStringView kMacroTime = u"MZ";
 inline constexpr QStringView kPresence = u"ANWESENHEIT";
 inline constexpr QStringView kPresenceRow = u"AW";
+inline constexpr QStringView kHeatingProfile = u"HPROFIL";
+inline constexpr QStringView kHeating = u"HEIZ";
 inline constexpr QStringView kSun = u"SONNE";
 inline constexpr QStringView kMail = u"MAIL";
 inline constexpr QStringView kProjectSetting = u"PRJ";
@@ -59,6 +64,13 @@ QString instructionLine(int pc, int row, const QStringList &fields);
 QString timeRowLine(int object, const QString &value, int days, int start, int seconds);
 QString macroTimeLine(int days, int start, int macro);
 QString presenceLine(int days, int from, int to, int device, int value, int shortest, int longest);
+/// A heating profile: its number (1 to 7) and the differences "AUS" and "EIN" in degrees.
+QString heatingProfileLine(int profile, double off, double on);
+/// A heating ('H') or cooling ('K') assignment: where the measured temperature and the
+/// setpoint are read (references as in expressions), the actuator's object number and the
+/// profile's number.
+QString heatingLine(
+    QChar kind, const QString &actual, const QString &setpoint, int actuator, int profile);
 /// A project setting naming a value or an object number.
 QString projectSettingLine(QStringView key, const QString &value);
 
@@ -77,7 +89,7 @@ public:
     explicit ExecutionCodeWriter(const Project &project);
 
     /// "DYCODE" and "ANLAGE" (hardware: the work file's "HDWIP=" value).
-    void header(const QString &hardware);
+    void header(const QString &hardware, int version = kFormatVersion);
     void types(const QList<CodeType> &types);
     /// "OBJEKTE" with the count of the project's objects.
     void objectsHead();
@@ -89,6 +101,8 @@ public:
     void programs(int instructions, const QStringList &programLines);
     void macroTimes(const QStringList &lines);
     void presence(const QStringList &lines);
+    /// The heating profiles, then the assignments (version 2 only).
+    void heating(const QStringList &profiles, const QStringList &assignments);
     /// "SONNE" from the work file's "@SUN" lines, "MAIL" from its mail block.
     void sun(const QStringList &sunSection);
     void mail(const QStringList &mailSection);

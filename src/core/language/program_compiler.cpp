@@ -10,7 +10,10 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
+#include <array>
+#include <cmath>
 #include <optional>
 
 using namespace stmtlang;
@@ -190,9 +193,10 @@ public:
         QStringList macroTimes = compileMacroTimes();
         QStringList presence = compilePresence();
         QStringList settings = compileProjectSettings();
+        Heating heating = compileHeating();
         m_out.objects = int(m_p.ObjList.count());
         if (m_out.errors.isEmpty())
-            writeCode(programs, macroTimes, presence, settings);
+            writeCode(programs, macroTimes, presence, heating, settings);
         return std::move(m_out);
     }
 
@@ -1315,13 +1319,107 @@ private:
         return out;
     }
 
+    // --- heating by switching actuators ---
+
+    struct Heating
+    {
+        QStringList profiles;
+        QStringList assignments;
+        bool any() const { return !profiles.isEmpty() || !assignments.isEmpty(); }
+    };
+
+    // Profiles whose two differences are both given, by number 1 to 7. The dialog writes
+    // one decimal with the locale's separator and a "+" for positive values.
+    std::array<std::optional<std::pair<double, double>>, 8> heatingProfiles() const
+    {
+        std::array<std::optional<std::pair<double, double>>, 8> out;
+        const QStringList entries = m_p.HeatProfiles.split(QLatin1Char(';'));
+        for (int i = 1; i <= 7; ++i) {
+            const QString entry = entries.value(i - 1);
+            const qsizetype slash = entry.indexOf(QLatin1Char('/'));
+            double off = 0, on = 0;
+            if (slash >= 0 && parseNumber(entry.left(slash), off)
+                && parseNumber(entry.mid(slash + 1), on) && std::abs(off) <= 10
+                && std::abs(on) <= 10)
+                out[size_t(i)] = std::pair { off, on };
+        }
+        return out;
+    }
+
+    static QString temperatureVariable(const TPSObj &o)
+    {
+        for (const QString &entry : o.SysVars.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString name = entry.section(QLatin1Char('&'), 0, 0).trimmed();
+            if (name.compare(QLatin1String("Temperatur"), Qt::CaseInsensitive) == 0)
+                return name;
+        }
+        return QString();
+    }
+
+    // A thermostat's device names its heating and cooling actuators with their profiles:
+    // "actuator;profile;actuator;profile". The thermostat's value is the setpoint, its
+    // system variable "Temperatur" the measured temperature.
+    Heating compileHeating()
+    {
+        Heating out;
+        const auto profiles = heatingProfiles();
+        QSet<int> used;
+        for (qsizetype i = 0; i < m_p.ObjList.count(); ++i) {
+            const TPSObj &o = *m_p.ObjList.at(i);
+            const TDevice *d = o.DeviceP;
+            const auto thermostat = [](int code) { return code == 10010 || code == 10020; };
+            if (!d || d->ExtHdwInfo.trimmed().isEmpty()
+                || !(thermostat(o.DevCode) || thermostat(d->DevCode)))
+                continue;
+            const QStringList f = d->ExtHdwInfo.split(QLatin1Char(';'));
+            for (int k = 0; k < 2; ++k) {
+                const QString actuatorName = f.value(2 * k).trimmed();
+                const QString profileText = f.value(2 * k + 1).trimmed();
+                if (actuatorName.isEmpty())
+                    continue;
+                // No ";" here: the listing ends its fields with one.
+                const QString text
+                    = QStringLiteral("%1 %2 Profil %3")
+                          .arg(k == 0 ? QStringLiteral("Heizaktor") : QStringLiteral("Kühlaktor"),
+                              actuatorName, profileText);
+                const int actuator = objectNumber(actuatorName);
+                const QString temperature = temperatureVariable(o);
+                bool numberOk = false;
+                const int profile = profileText.toInt(&numberOk);
+                if (actuator < 0) {
+                    projectError(kUnknownName, o.ObjNam, text, actuatorName);
+                } else if (const TPSObj &a = *m_p.ObjList.at(actuator);
+                           a.ObjArt != QLatin1Char('U') || statesOf(a.TypInfo).size() != 2) {
+                    projectError(kWrongType, o.ObjNam, text, actuatorName);
+                } else if (o.ObjArt != QLatin1Char('N') || temperature.isEmpty()) {
+                    projectError(kWrongType, o.ObjNam, text, o.ObjNam);
+                } else if (!numberOk || profile < 1 || profile > 7 || !profiles[size_t(profile)]) {
+                    projectError(kConstantNotAllowed, o.ObjNam, text, profileText);
+                } else {
+                    used.insert(profile);
+                    out.assignments
+                        << execcode::heatingLine(k == 0 ? QLatin1Char('H') : QLatin1Char('K'),
+                               QStringLiteral("V:%1:%2").arg(i).arg(enc(temperature)),
+                               QStringLiteral("O:%1").arg(i), actuator, profile);
+                }
+            }
+        }
+        // Only the profiles in use: a profile edited but never assigned changes no code.
+        for (int p = 1; p <= 7; ++p)
+            if (used.contains(p))
+                out.profiles << execcode::heatingProfileLine(
+                    p, profiles[size_t(p)]->first, profiles[size_t(p)]->second);
+        return out;
+    }
+
     // --- the code file ---
 
     void writeCode(const QStringList &programs, const QStringList &macroTimes,
-        const QStringList &presence, const QStringList &settings)
+        const QStringList &presence, const Heating &heating, const QStringList &settings)
     {
         execcode::ExecutionCodeWriter w(m_p);
-        w.header(m_s.hardware);
+        w.header(m_s.hardware,
+            heating.any() ? execcode::kHeatingFormatVersion : execcode::kFormatVersion);
         w.types(m_types);
         w.objectsHead();
         for (int i = 0; i < int(m_p.ObjList.count()); ++i) {
@@ -1333,6 +1431,8 @@ private:
         w.programs(m_out.instructions, programs);
         w.macroTimes(macroTimes);
         w.presence(presence);
+        if (heating.any())
+            w.heating(heating.profiles, heating.assignments);
         w.sun(m_s.sun);
         w.mail(m_s.mail);
         w.settings(settings);

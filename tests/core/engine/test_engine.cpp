@@ -510,6 +510,129 @@ private Q_SLOTS:
                      .error,
             QStringLiteral("Temp erwartet eine Zahl, nicht \"warm\""));
     }
+
+    // Heating and cooling on a Monday: inputs are "HH:MM:SS OBJEKT=WERT", the thermostat
+    // "Bad" takes its setpoint as its value and its reading as "Bad.Temperatur". Profiles:
+    // 1 AUS +0,2 EIN -0,3 (cooling), 2 AUS -0,3 EIN -0,6, 3 with EIN above AUS.
+    void heating_data()
+    {
+        QTest::addColumn<QString>("actuators");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("expected"); // changes of Heizstab and Klima
+        QTest::newRow("heating up, falling, dead band")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad=21", "06:01:00 Bad.Temperatur=20",
+                   "06:10:00 Bad.Temperatur=20,6", "06:20:00 Bad.Temperatur=20,7",
+                   "06:30:00 Bad.Temperatur=20,5", "06:40:00 Bad.Temperatur=20,4",
+                   "07:00:00 Bad=20" }
+            << QStringList { "06:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
+                   "06:20:00 Heizstab = aus (Heizprofil 2: 20,7 °C ≥ 21,0 - 0,3)",
+                   "06:40:00 Heizstab = an (Heizprofil 2: 20,4 °C ≤ 21,0 - 0,6)",
+                   "07:00:00 Heizstab = aus (Heizprofil 2: 20,4 °C ≥ 20,0 - 0,3)" };
+        QTest::newRow("no reading yet, then one")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad=21", "07:00:00 Bad=22", "08:00:00 Bad.Temperatur=21" }
+            << QStringList { "08:00:00 Heizstab = an (Heizprofil 2: 21,0 °C ≤ 22,0 - 0,6)" };
+        QTest::newRow("setpoint withdrawn")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad.Temperatur=20", "06:05:00 Bad=21", "06:10:00 Bad=0" }
+            << QStringList { "06:05:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
+                   "06:10:00 Heizstab = aus (Heizprofil 2: kein Sollwert)" };
+        QTest::newRow("cooling") << QStringLiteral(";;Klima;1")
+                                 << QStringList { "12:00:00 Bad=24", "12:01:00 Bad.Temperatur=24,2",
+                                        "12:10:00 Bad.Temperatur=24,3",
+                                        "12:20:00 Bad.Temperatur=23,9",
+                                        "12:30:00 Bad.Temperatur=23,8" }
+                                 << QStringList {
+                                        "12:10:00 Klima = an (Kühlprofil 1: 24,3 °C ≥ 24,0 + 0,3)",
+                                        "12:30:00 Klima = aus (Kühlprofil 1: 23,8 °C ≤ 24,0 - 0,2)"
+                                    };
+        QTest::newRow("heating and cooling of one room")
+            << QStringLiteral("Heizstab;2;Klima;1")
+            << QStringList { "12:00:00 Bad=21", "12:01:00 Bad.Temperatur=20",
+                   "12:30:00 Bad.Temperatur=21,5" }
+            << QStringList { "12:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
+                   "12:30:00 Heizstab = aus (Heizprofil 2: 21,5 °C ≥ 21,0 - 0,3)",
+                   "12:30:00 Klima = an (Kühlprofil 1: 21,5 °C ≥ 21,0 + 0,3)" };
+        QTest::newRow("main switch off and on again")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 HauptHeizen=an", "06:00:00 Bad=21",
+                   "06:01:00 Bad.Temperatur=20", "06:30:00 HauptHeizen=aus",
+                   "06:40:00 Bad.Temperatur=19", "07:00:00 HauptHeizen=an" }
+            << QStringList { "06:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
+                   "06:30:00 Heizstab = aus (Hauptschalter Heizen aus)",
+                   "07:00:00 Heizstab = an (Heizprofil 2: 19,0 °C ≤ 21,0 - 0,6)" };
+        QTest::newRow("main switch off from the start")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad=21", "06:01:00 Bad.Temperatur=20" } << QStringList {};
+        // EIN +0,5 above AUS +0,2 would switch on again at every reading from 21,2 up to
+        // 21,5: the engine switches on at AUS - 0,2 instead.
+        QTest::newRow("profile without a band")
+            << QStringLiteral("Heizstab;3;;")
+            << QStringList { "06:00:00 Bad=21", "06:01:00 Bad.Temperatur=21",
+                   "06:10:00 Bad.Temperatur=21,2", "06:20:00 Bad.Temperatur=21,2",
+                   "06:30:00 Bad.Temperatur=21,1", "06:40:00 Bad.Temperatur=21" }
+            << QStringList { "06:01:00 Heizstab = an (Heizprofil 3: 21,0 °C ≤ 21,0 + 0,0)",
+                   "06:10:00 Heizstab = aus (Heizprofil 3: 21,2 °C ≥ 21,0 + 0,2)",
+                   "06:40:00 Heizstab = an (Heizprofil 3: 21,0 °C ≤ 21,0 + 0,0)" };
+    }
+
+    void heating()
+    {
+        QFETCH(QString, actuators);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, expected);
+        Project p;
+        house(p);
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::add(p, QStringLiteral("Klima"), QStringLiteral("Licht"));
+        house::add(p, QStringLiteral("HauptHeizen"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), actuators);
+        p.HeatProfiles = QStringLiteral("+0,2/-0,3;-0,3/-0,6;+0,2/+0,5;/;/;/;/;");
+        if (QByteArray(QTest::currentDataTag()).startsWith("main switch"))
+            p.ProjectData.MainSwitchHeating = QStringLiteral("HauptHeizen");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        QCOMPARE(code->version, 2);
+        QList<SimulatedInput> in;
+        for (const QString &i : std::as_const(inputs)) {
+            const qsizetype eq = i.indexOf(QLatin1Char('='));
+            in.append({ at(qPrintable(QStringLiteral("2026-01-12 ") + i.left(8))), i.mid(9, eq - 9),
+                i.mid(eq + 1) });
+        }
+        const SimulationResult r
+            = Simulate(*code, at("2026-01-12 05:00:00"), at("2026-01-12 18:00:00"), in, 1);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QStringList got = only(r.changes, QStringLiteral("Heizstab"))
+            + only(r.changes, QStringLiteral("Klima"));
+        std::stable_sort(got.begin(), got.end());
+        for (QString &line : got)
+            line = line.mid(11);
+        QCOMPARE(got, expected);
+        QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.join(u'\n')));
+    }
+
+    // A reading for a variable the thermostat does not have, or that is no number, is
+    // refused before the run like any other input.
+    void heatingInputsChecked()
+    {
+        Project p;
+        house(p);
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"));
+        p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const QDateTime from = at("2026-01-12 06:00:00");
+        QCOMPARE(Simulate(*code, from, from,
+                     { { from, QStringLiteral("Bad.Temperatu"), QStringLiteral("20") } }, 1)
+                     .error,
+            QStringLiteral("Bad hat keine Variable \"Temperatu\""));
+        QCOMPARE(Simulate(*code, from, from,
+                     { { from, QStringLiteral("Bad.Temperatur"), QStringLiteral("warm") } }, 1)
+                     .error,
+            QStringLiteral("Bad.Temperatur kann den Wert \"warm\" nicht annehmen"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -248,6 +248,80 @@ private Q_SLOTS:
         QCOMPARE(listing(out), expected);
         QVERIFY(out.code.isEmpty());
     }
+
+    // A thermostat whose channel names actuators becomes one line per assignment after the
+    // profiles in use; the same project compiles to the same lines, and a project without
+    // assignments stays in the first format version.
+    void heatingLines()
+    {
+        Project p;
+        house::build(p);
+        QVERIFY(compile(p).code.startsWith(u"DYCODE;1"_qs));
+        house::add(p, u"Heizstab"_qs, u"Licht"_qs);
+        house::add(p, u"Klima"_qs, u"Licht"_qs);
+        house::addThermostat(p, u"Bad"_qs, u"Heizstab;2;Klima;1"_qs);
+        house::addThermostat(p, u"Flur"_qs, QString()); // no actuators: no line
+        p.HeatProfiles = u"+0,2/-0,3;-0,3/-0,6;+0,5/;/;/;/;/;"_qs;
+        const CompileOutput out = compile(p);
+        QVERIFY2(out.errors.isEmpty(), qPrintable(listing(out)));
+        const int bad = int(p.ObjList.indexOf(u"Bad"_qs));
+        QCOMPARE(out.code.first(), u"DYCODE;2"_qs);
+        const qsizetype at = out.code.indexOf(u"HPROFIL;1;0.2;-0.3"_qs);
+        QVERIFY(at > 0);
+        QCOMPARE(out.code.mid(at, 5),
+            QStringList({ u"HPROFIL;1;0.2;-0.3"_qs, u"HPROFIL;2;-0.3;-0.6"_qs,
+                u"HEIZ;H;V:%1:Temperatur;O:%1;%2;2"_qs.arg(bad).arg(
+                    p.ObjList.indexOf(u"Heizstab"_qs)),
+                u"HEIZ;K;V:%1:Temperatur;O:%1;%2;1"_qs.arg(bad).arg(p.ObjList.indexOf(u"Klima"_qs)),
+                u"SONNE"_qs }));
+        QCOMPARE(compile(p).code, out.code);
+    }
+
+    // An assignment the engine could not carry out is a fault of the thermostat.
+    void heatingFaults_data()
+    {
+        QTest::addColumn<QString>("actuators");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unknown actuator")
+            << u"Heizstab9;2;;"_qs
+            << u"ERROR 201;OBJECT:BAD;TEXT:Heizaktor Heizstab9 Profil 2;EXP:Heizstab9;"_qs;
+        QTest::newRow("actuator with three states")
+            << u";;Rollo;2"_qs
+            << u"ERROR:209;OBJECT:BAD;TEXT:Kühlaktor Rollo Profil 2;EXP:Rollo;"_qs;
+        QTest::newRow("actuator a number")
+            << u"Dimmer;2;;"_qs
+            << u"ERROR:209;OBJECT:BAD;TEXT:Heizaktor Dimmer Profil 2;EXP:Dimmer;"_qs;
+        QTest::newRow("no profile")
+            << u"Lampe;0;;"_qs << u"ERROR 230;OBJECT:BAD;TEXT:Heizaktor Lampe Profil 0;EXP:0;"_qs;
+        QTest::newRow("profile not written")
+            << u"Lampe;3;;"_qs << u"ERROR 230;OBJECT:BAD;TEXT:Heizaktor Lampe Profil 3;EXP:3;"_qs;
+        QTest::newRow("profile beyond seven")
+            << u"Lampe;8;;"_qs << u"ERROR 230;OBJECT:BAD;TEXT:Heizaktor Lampe Profil 8;EXP:8;"_qs;
+        QTest::newRow("half a profile")
+            << u"Lampe;4;;"_qs << u"ERROR 230;OBJECT:BAD;TEXT:Heizaktor Lampe Profil 4;EXP:4;"_qs;
+    }
+    void heatingFaults()
+    {
+        QFETCH(QString, actuators);
+        QFETCH(QString, expected);
+        Project p;
+        house::build(p);
+        house::addThermostat(p, u"Bad"_qs, actuators);
+        p.HeatProfiles = u"+0,2/-0,3;-0,3/-0,6;/;+0,2/;/;/;/;"_qs;
+        const CompileOutput out = compile(p);
+        QCOMPARE(listing(out), expected);
+        QVERIFY(out.code.isEmpty());
+    }
+
+    void heatingNeedsAReading()
+    {
+        Project p;
+        house::build(p);
+        house::addThermostat(p, u"Bad"_qs, u"Lampe;2;;"_qs)->SysVars.clear();
+        p.HeatProfiles = u"/;-0,3/-0,6;/;/;/;/;/;"_qs;
+        QCOMPARE(
+            listing(compile(p)), u"ERROR:209;OBJECT:BAD;TEXT:Heizaktor Lampe Profil 2;EXP:Bad;"_qs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramCompiler)

@@ -164,6 +164,35 @@ private Q_SLOTS:
         QVERIFY(only(run(other).lines, QStringLiteral("Dimmer")) != dimmer);
     }
 
+    // A thermostat whose time table sets the morning setpoint drives its heating actuator
+    // through the project file, the compiler and the engine; each switch says why.
+    void heatingWithAProfile()
+    {
+        Project p;
+        ScriptedPrompter prompter;
+        p.setPrompter(&prompter);
+        house::build(p);
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"))->timeTable()
+            = { QStringLiteral("21,5;Montag;06:00:00;") };
+        p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");
+        QVERIFY(WriteProject(p, path("Heizung.SPG"), WriteMode::Direct));
+        const Run r = run(
+            { path("Heizung.SPG"), QStringLiteral("--from"), QStringLiteral("2026-01-12 05:00"),
+                QStringLiteral("--to"), QStringLiteral("2026-01-12 08:00"), QStringLiteral("--set"),
+                QStringLiteral("2026-01-12 05:50:00 Bad.Temperatur=20,1"), QStringLiteral("--set"),
+                QStringLiteral("2026-01-12 06:30:00 Bad.Temperatur=21,3") });
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors));
+        QCOMPARE(only(r.lines, QStringLiteral("Bad")) + only(r.lines, QStringLiteral("Heizstab")),
+            QStringList({ QStringLiteral(
+                              "2026-01-12 06:00:00 Bad = 21,5 (Zeittabelle Bad Zeile 1)"),
+                QStringLiteral("2026-01-12 06:00:00 Heizstab = an (Heizprofil 2: 20,1 °C ≤ 21,5 "
+                               "- 0,6)"),
+                QStringLiteral("2026-01-12 06:30:00 Heizstab = aus (Heizprofil 2: 21,3 °C ≥ 21,5 "
+                               "- 0,3)") }));
+    }
+
     void compileErrorPrintsTheLog()
     {
         const Run r = run(

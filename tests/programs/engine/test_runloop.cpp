@@ -200,11 +200,11 @@ private Q_SLOTS:
         QByteArray damaged = good;
         damaged[good.size() / 2] = char(damaged[good.size() / 2] == 'x' ? 'y' : 'x');
         QByteArray future = good;
-        future.replace(0, 8, "DYCODE;2");
+        future.replace(0, 8, "DYCODE;9");
         QTest::newRow("missing") << QByteArray() << u"kann nicht gelesen werden"_qs << 3;
         QTest::newRow("damaged") << damaged << u"beschädigt"_qs << 3;
         QTest::newRow("unknown version")
-            << future << u"Unbekannte Version des Ausführungscodes: 2"_qs << 3;
+            << future << u"Unbekannte Version des Ausführungscodes: 9"_qs << 3;
     }
     void refusesBadCodeFiles()
     {
