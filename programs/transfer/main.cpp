@@ -133,6 +133,7 @@ int makeKey()
 {
     const QByteArray key = engine::NewTransferKey();
     const std::unique_ptr<SecretStore> secrets = DefaultSecretStore();
+    const bool replacing = secrets->load(engine::TransferKeySecretName()).has_value();
     if (!secrets->store(engine::TransferKeySecretName(), engine::TransferKeyText(key))) {
         QTextStream(stderr) << "RunloopWin: Der Übertragungsschlüssel kann nicht gespeichert "
                                "werden."
@@ -143,6 +144,10 @@ int makeKey()
                            "Mal angezeigt; auf der Zentrale mit \"Runloop --schluessel "
                            "<Projekt>.CEP\" eintragen:"
                         << Qt::endl;
+    if (replacing)
+        QTextStream(stderr) << "Der bisherige Schlüssel gilt nicht mehr: bis der neue auf der "
+                               "Zentrale eingetragen ist, lehnt sie Übertragungen ab."
+                            << Qt::endl;
     QTextStream(stdout) << engine::TransferKeyText(key) << Qt::endl;
     return Transferred;
 }

@@ -376,6 +376,28 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(u"nicht die eigene Ausführung"_qs), qPrintable(r.err));
     }
 
+    // A new key on the workstation locks the box out until it has the new one too.
+    void newKeyReplacesTheOld()
+    {
+        startEngine();
+        const Run made = run(m_ws, kRunloopWin, { u"--neuer-schluessel"_qs });
+        QCOMPARE(made.exitCode, 0);
+        QVERIFY2(
+            made.err.contains(u"Der bisherige Schlüssel gilt nicht mehr"_qs), qPrintable(made.err));
+        const QString fresh = made.out.trimmed();
+        QVERIFY(engine::ParseTransferKey(fresh) && fresh != m_key);
+        const Run refused = transfer({ argument() });
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(readAll(boxCode()), m_old);
+        m_key = fresh;
+        QCOMPARE(setBoxKey(m_key).exitCode, 0);
+        const Run sent = transfer({ argument() });
+        QVERIFY2(sent.exitCode == 0, qPrintable(sent.err));
+        QCOMPARE(readAll(boxCode()), m_new);
+        QVERIFY(waitForRestart());
+        endEngine();
+    }
+
     // As the workstation starts it: a window titled "RunloopWin", the file from the settings,
     // found and closed through its program lock.
     void windowWithFileFromTheSettings()
