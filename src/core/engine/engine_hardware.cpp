@@ -33,6 +33,39 @@ bool isShutter(const CodeObject &o)
     return o.hdwKind == kShutter || o.devCode == kShutter;
 }
 
+// The key of a measured value by its code; empty for a code that names none.
+QString measuredKey(int code)
+{
+    static const QHash<int, QString> measured
+        = { { 51, QStringLiteral("TEMPERATURE") }, { 53, QStringLiteral("HUMIDITY") },
+              { 54, QStringLiteral("WIND_SPEED") }, { 55, QStringLiteral("RAIN_COUNTER") },
+              { 56, QStringLiteral("WIND_DIRECTION") }, { 59, QStringLiteral("AIR_PRESSURE") },
+              { 61, QStringLiteral("BRIGHTNESS") }, { 71, QStringLiteral("ENERGY_COUNTER") },
+              { 75, QStringLiteral("GAS_ENERGY_COUNTER") }, { 80, QStringLiteral("VALVE_STATE") } };
+    return measured.value(code);
+}
+
+// System variables their channel feeds: the last field of a variable names what it carries,
+// as a measured-value code (a thermostat's "Temperatur": 51) or as the key itself
+// ("WINDOW"). Pairs of variable name and key.
+QList<std::pair<QString, QString>> channelVariables(const CodeObject &o)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const CodeSystemVariable &v : o.systemVariables) {
+        const QString source = v.fields.value(2).trimmed();
+        bool number = false;
+        const int code = source.toInt(&number);
+        const QString key = number ? measuredKey(code) : source;
+        const bool keyLike = !key.isEmpty() && key.at(0).isLetter()
+            && std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+                   return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+               });
+        if (keyLike)
+            out.append({ v.name, key });
+    }
+    return out;
+}
+
 // The key a channel without one in its definition uses, from the kind of its object.
 QString derivedKey(const CodeObject &o)
 {
@@ -44,13 +77,8 @@ QString derivedKey(const CodeObject &o)
             return QStringLiteral("LEVEL");
         if (o.hdwKind == kThermostat)
             return QStringLiteral("SETPOINT");
-        static const QHash<int, QString> measured = { { 51, QStringLiteral("TEMPERATURE") },
-            { 53, QStringLiteral("HUMIDITY") }, { 54, QStringLiteral("WIND_SPEED") },
-            { 55, QStringLiteral("RAIN_COUNTER") }, { 56, QStringLiteral("WIND_DIRECTION") },
-            { 59, QStringLiteral("AIR_PRESSURE") }, { 61, QStringLiteral("BRIGHTNESS") },
-            { 71, QStringLiteral("ENERGY_COUNTER") }, { 75, QStringLiteral("GAS_ENERGY_COUNTER") },
-            { 80, QStringLiteral("VALVE_STATE") } };
-        return measured.value(o.devCode, QStringLiteral("VALUE"));
+        const QString key = measuredKey(o.devCode);
+        return key.isEmpty() ? QStringLiteral("VALUE") : key;
     }
     case 'S':
         return QStringLiteral("TEXT");
@@ -445,11 +473,16 @@ void EngineHardware::registerWith(Service &s)
         return; // the bridges report everything they hear
     for (int index : std::as_const(s.bindings)) {
         const DeviceBinding &b = m_bindings.at(index);
-        if (b.output && !m_engine.program().objects.at(b.object).hdwConfirm)
-            continue; // an actuator that reports nothing back
-        const QStringList keys = b.key == QLatin1String("PRESS")
-            ? QStringList { QStringLiteral("PRESS_SHORT"), QStringLiteral("PRESS_LONG") }
-            : QStringList { b.key };
+        const CodeObject &o = m_engine.program().objects.at(b.object);
+        QStringList keys;
+        // An actuator that reports nothing back is heard only through its variables.
+        if (!b.output || o.hdwConfirm)
+            keys = b.key == QLatin1String("PRESS")
+                ? QStringList { QStringLiteral("PRESS_SHORT"), QStringLiteral("PRESS_LONG") }
+                : QStringList { b.key };
+        for (const auto &[name, key] : channelVariables(o))
+            if (!keys.contains(key))
+                keys << key;
         for (const QString &key : keys)
             if (m_library.ReportValueUsage(b.address, key, 1, s.host, s.port) < 0)
                 log(QStringLiteral("%1: Anmeldung von %2 %3 fehlgeschlagen (%4)")
@@ -479,10 +512,22 @@ void EngineHardware::takeEvents()
                     = FromDevice(o, b, e->key, e->value, m_engine.value(b.object), error);
                 if (!error.isEmpty())
                     log(error);
+                const QString reason = QStringLiteral("Gerät %1 %2 = %3")
+                                           .arg(e->address, e->key, shownValue(e->value));
                 if (v)
-                    m_engine.input(b.object, *v,
-                        QStringLiteral("Gerät %1 %2 = %3")
-                            .arg(e->address, e->key, shownValue(e->value)));
+                    m_engine.input(b.object, *v, reason);
+                for (const auto &[name, key] : channelVariables(o)) {
+                    const std::optional<double> n
+                        = key == e->key ? numberOf(e->value) : std::nullopt;
+                    if (key == e->key && !n)
+                        log(QStringLiteral("%1.%2: Wert %3 von %4 %5 nicht verwertbar")
+                                .arg(o.name, name, shownValue(e->value), e->address, e->key));
+                    if (!n)
+                        continue;
+                    Value reading;
+                    reading.number = *n;
+                    m_engine.inputVariable(b.object, name, reading, reason);
+                }
             }
         }
     }

@@ -395,6 +395,54 @@ private Q_SLOTS:
         QVERIFY(registrations().isEmpty());
     }
 
+    // A thermostat's channel reports the room temperature into its "Temperatur"; the heating
+    // assignment then switches its actuator at the service.
+    void thermostatReadingDrivesTheHeating()
+    {
+        BidcosPeer peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errors()));
+        Project p;
+        house(p);
+        TPSObj *heizstab = house::add(p, u"Heizstab"_qs, u"Licht"_qs);
+        attach(p, heizstab, 6000, u"ABC0000001:1"_qs, u"STATE"_qs, 1, peer.port());
+        TPSObj *bad = house::addThermostat(p, u"Bad"_qs, u"Heizstab;2;;"_qs);
+        TDevice *channel = bad->DeviceP;
+        channel->SysID = 6000;
+        channel->AdrS = u"ABC0000003:1"_qs;
+        channel->IPPort = quint16(peer.port());
+        channel->ValueType = u"SETPOINT"_qs;
+        channel->HdwTyp = 2;
+        bad->HdwTyp = 2;
+        p.HeatProfiles = u"/;-0,3/-0,6;/;/;/;/;/;"_qs;
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+
+        RealClock clock;
+        Engine e(*code, clock);
+        EngineHardware::Options o;
+        o.hosts = { kHost, kHost, peer.port() + 1, peer.port() + 2 };
+        o.ownAddress = QHostAddress(kHost);
+        EngineHardware hw(e, o);
+        QStringList log;
+        hw.onLog = [&](const QString &text) { log << text; };
+        e.start();
+        hw.start();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            peer.call(u"peer.registrations"_qs).value.toList().size(), 1, 5000);
+        QString error;
+        const int b = e.objectNumber(u"Bad"_qs);
+        e.input(b, *e.parseValue(b, u"21"_qs, error), u"Test"_qs);
+        QCOMPARE(peer.call(u"peer.trigger"_qs, { u"ABC0000003:1"_qs, u"TEMPERATURE"_qs, 19.5 })
+                     .value.toInt(),
+            1);
+        const auto peerLog = [&] { return peer.call(u"peer.log"_qs).value.toStringList(); };
+        QTRY_VERIFY_WITH_TIMEOUT(peerLog().contains(u"setValue ABC0000001:1 STATE=True"_qs), 5000);
+        QCOMPARE(e.valueText(e.objectNumber(u"Heizstab"_qs)), u"an"_qs);
+        QCOMPARE(e.valueText(b), u"21"_qs); // the reading is no setpoint
+        QVERIFY2(log.filter(u"nicht verwertbar"_qs).isEmpty(), qPrintable(log.join(u'\n')));
+        hw.stop();
+    }
+
     // A service that takes calls and never answers: the registration fails and is asked
     // again later; a send is tried twice within its short time-out, then logged with the
     // object's name, and the engine's timers run on meanwhile.
