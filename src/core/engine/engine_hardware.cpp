@@ -360,6 +360,8 @@ EngineHardware::EngineHardware(Engine &engine, Options options, QObject *parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(m_options.retryMs);
     connect(&m_retry, &QTimer::timeout, this, &EngineHardware::registerAll);
+    m_refresh.setInterval(m_options.refreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &EngineHardware::renewAll);
 }
 
 EngineHardware::~EngineHardware()
@@ -442,6 +444,23 @@ void EngineHardware::start()
         if (message == ComLibrary::kEventMessage && lParam == ComLibrary::kNewEvents)
             takeEvents();
     });
+    registerAll();
+    m_refresh.start();
+}
+
+void EngineHardware::renewAll()
+{
+    for (const auto &s : std::as_const(m_services)) {
+        if (!s->registered)
+            continue;
+        if (m_library.InitInterface(callbackUrl(), s->interfaceId, s->host, s->port) < 0) {
+            log(QStringLiteral("Erneuern der Anmeldung bei %1:%2 fehlgeschlagen (%3)")
+                    .arg(s->host)
+                    .arg(s->port)
+                    .arg(m_library.lastError()));
+            s->registered = false;
+        }
+    }
     registerAll();
 }
 
@@ -599,6 +618,7 @@ void EngineHardware::stop(int waitMs)
     if (!m_started)
         return;
     m_retry.stop();
+    m_refresh.stop();
     // Programs may still run while the queue empties; what they switch is queued too.
     if (pendingSends() > 0) {
         QEventLoop loop;

@@ -89,6 +89,9 @@ public:
         bool noHardware = false; // nothing registered, nothing sent: changes only logged
         int timeoutMs = 2000; // per call; a failed send is tried once more
         int retryMs = 30000; // a service that refused the registration is asked again
+        // Registrations are renewed this often: a service that was restarted meanwhile has
+        // forgotten them and would send nothing.
+        int refreshMs = 600000;
         int maxQueued = 1000; // sends waiting per service
     };
 
@@ -132,6 +135,7 @@ private:
     QString callbackUrl() const;
     void registerAll();
     void registerWith(Service &service);
+    void renewAll();
     void takeEvents();
     void onEngineSend(int object, const Value &value);
     void drain(const std::shared_ptr<Service> &service);
@@ -146,6 +150,7 @@ private:
     QList<std::shared_ptr<Service>> m_services;
     QHash<int, std::shared_ptr<Service>> m_serviceOf; // binding -> service
     QTimer m_retry;
+    QTimer m_refresh;
     bool m_started = false;
 };
 

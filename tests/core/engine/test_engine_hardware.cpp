@@ -362,6 +362,7 @@ private Q_SLOTS:
         EngineHardware::Options o;
         o.hosts = { kHost, kHost, peer.port(), peer.port() + 1 };
         o.ownAddress = QHostAddress(kHost);
+        o.refreshMs = 300;
         EngineHardware hw(e, o);
         QStringList log;
         hw.onLog = [&](const QString &text) { log << text; };
@@ -376,6 +377,11 @@ private Q_SLOTS:
         QCOMPARE(registrations().size(), 1);
         QCOMPARE(
             registrations().first().toList().value(1).toString(), QString::number(peer.port()));
+        // A service that restarted has forgotten the engine; the renewal registers again.
+        const QString url = registrations().first().toList().value(0).toString();
+        QVERIFY(peer.call(u"init"_qs, { url }).ok());
+        QVERIFY(registrations().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 1, 5000);
 
         QCOMPARE(
             peer.call(u"peer.trigger"_qs, { u"FHZ1234:1B1B1B"_qs, u"FS20"_qs, 17 }).value.toInt(),
