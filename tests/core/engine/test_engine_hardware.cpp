@@ -18,6 +18,7 @@ using namespace engine;
 namespace {
 
 const QString kHost = QStringLiteral("127.0.0.1");
+const QString kSwitchChannel = QStringLiteral("ABC0000001:1");
 
 std::optional<ExecutionProgram> build(Project &p)
 {
@@ -496,6 +497,41 @@ private Q_SLOTS:
             sent.elapsed() >= 550, qPrintable(QString::number(sent.elapsed()))); // twice 300 ms
         QVERIFY(tickedAt >= 0 && tickedAt < 300);
         QCOMPARE(hw.pendingSends(), 0);
+    }
+
+    // NOHDW: no registration and no call, every value that would have gone out in the log.
+    void withoutHardwareOnlyLogs()
+    {
+        BidcosPeer peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errors()));
+        Project p;
+        house(p);
+        attach(p, p.ObjList.find(u"Lampe"_qs), 6000, kSwitchChannel, u"STATE"_qs, 1, peer.port());
+        TPSObj *knopf = p.ObjList.find(u"Knopf"_qs);
+        knopf->ExecEvent = 4;
+        knopf->AnwList = QStringList { house::menu(BuildSwitchOn(u"Lampe"_qs)) };
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        VirtualClock clock(QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
+        Engine e(*code, clock);
+        EngineHardware::Options o;
+        o.hosts = { kHost, kHost };
+        o.ownAddress = QHostAddress(kHost);
+        o.noHardware = true;
+        EngineHardware hw(e, o);
+        QStringList log;
+        hw.onLog = [&](const QString &text) { log << text; };
+        e.start();
+        hw.start();
+        e.input(e.objectNumber(u"Knopf"_qs), Value {}, u"Test"_qs);
+        QCOMPARE(log,
+            QStringList {
+                u"NOHDW, nicht gesendet: Lampe (%1 STATE = true)"_qs.arg(kSwitchChannel) });
+        QCOMPARE(hw.pendingSends(), 0);
+        QCOMPARE(hw.callbackPort(), 0);
+        hw.stop();
+        QVERIFY(peer.call(u"peer.registrations"_qs).value.toList().isEmpty());
+        QVERIFY(peer.call(u"peer.log"_qs).value.toStringList().isEmpty());
     }
 };
 
