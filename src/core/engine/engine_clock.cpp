@@ -1,7 +1,5 @@
 #include "core/engine/engine_clock.h"
 
-#include <QSocketNotifier>
-
 #include <chrono>
 #include <vector>
 
@@ -130,6 +128,7 @@ RealClock::RealClock(Source source, QObject *parent)
 
 RealClock::~RealClock()
 {
+    m_clockSet.reset();
 #ifdef Q_OS_LINUX
     if (m_clockSetFd >= 0)
         ::close(m_clockSetFd);
@@ -225,13 +224,13 @@ void RealClock::watchClockSet()
         m_clockSetFd = -1;
         return;
     }
-    auto *notifier = new QSocketNotifier(m_clockSetFd, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this, setTrap, notifier] {
+    m_clockSet = std::make_unique<QSocketNotifier>(m_clockSetFd, QSocketNotifier::Read);
+    connect(m_clockSet.get(), &QSocketNotifier::activated, this, [this, setTrap] {
         quint64 expirations = 0;
         // ECANCELED is the news; the trap has to be set again to hear the next one.
         if (::read(m_clockSetFd, &expirations, sizeof expirations) < 0 && errno != ECANCELED
             && errno != EAGAIN) {
-            notifier->setEnabled(false); // the hourly wake still notices jumps
+            m_clockSet->setEnabled(false); // the hourly wake still notices jumps
             return;
         }
         setTrap();

@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -123,6 +125,7 @@ private:
     qint64 m_offset = 0; // wall clock minus uptime clock at the last look
     quint64 m_wakeUps = 0;
     int m_clockSetFd = -1;
+    std::unique_ptr<QSocketNotifier> m_clockSet; // gone before its descriptor closes
 };
 
 } // namespace engine
