@@ -89,9 +89,17 @@ Runloop::~Runloop()
 void Runloop::saveValues()
 {
     m_saveTimer.stop();
+    // A box often runs from an SD card: a file that would not change is not written again.
+    QHash<QString, QString> values = engine::KeptValuesOf(*m_engine);
+    if (m_valuesWritten && values == m_savedValues)
+        return;
     QString error;
-    if (!engine::WriteKeptValues(m_valuesFile, engine::KeptValuesOf(*m_engine), error))
+    if (!engine::WriteKeptValues(m_valuesFile, values, error)) {
         log(error);
+        return;
+    }
+    m_savedValues = std::move(values);
+    m_valuesWritten = true;
 }
 
 QString Runloop::versionText()

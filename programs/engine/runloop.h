@@ -7,6 +7,7 @@
 #include "core/engine/engine_hardware.h"
 #include "core/hardware/xmlrpc_server.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -62,6 +63,8 @@ private:
     QString m_error;
     QString m_valuesFile;
     QTimer m_saveTimer; // a burst of changes is written once
+    QHash<QString, QString> m_savedValues;
+    bool m_valuesWritten = false;
     bool m_ending = false;
     std::unique_ptr<engine::CodeReceiver> m_receiver; // made on the first transfer call
     bool m_restart = false;

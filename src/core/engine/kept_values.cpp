@@ -17,6 +17,33 @@ namespace {
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 const QString kValues = QStringLiteral("werte");
 
+/// Whether the object's program does nothing but set the object from the clock (the clock
+/// object "-Uhr:=UHRZEIT"): its value is no state to keep, and keeping it would rewrite the
+/// file every few seconds.
+bool setFromClockOnly(const CodeObject &o, int self)
+{
+    if (o.program.size() != 1)
+        return false;
+    const Instruction &in = o.program.constFirst();
+    if (in.code != Instruction::Code::Set || in.ref.kind != Ref::Kind::Object
+        || in.ref.object != self)
+        return false;
+    bool clock = false;
+    for (const Element &e : in.expr) {
+        switch (e.kind) {
+        case Element::Kind::System:
+            clock = true;
+            break;
+        case Element::Kind::Value:
+        case Element::Kind::Query:
+            return false;
+        default:
+            break;
+        }
+    }
+    return clock;
+}
+
 } // namespace
 
 QString KeptValuesFile(const QString &codeFile)
@@ -33,7 +60,7 @@ QHash<QString, QString> KeptValuesOf(const Engine &engine)
         const CodeObject &o = objects.at(i);
         const bool hasValue
             = o.art == QLatin1Char('U') || o.art == QLatin1Char('N') || o.art == QLatin1Char('S');
-        if (hasValue && o.startValue.isEmpty())
+        if (hasValue && o.startValue.isEmpty() && !setFromClockOnly(o, int(i)))
             out.insert(o.name, engine.valueText(int(i)));
     }
     return out;

@@ -14,7 +14,7 @@ class Engine;
 QString KeptValuesFile(const QString &codeFile);
 
 /// Which objects keep their value: those with a value (state, number, text) whose code names
-/// no start value.
+/// no start value, except those whose program only sets them from the clock.
 QHash<QString, QString> KeptValuesOf(const Engine &engine);
 
 /// Writes durably (write, flush, sync, rename). False with a German error.

@@ -141,6 +141,7 @@ private Q_SLOTS:
         zaehler->ExecTime = 8;
         zaehler->AnwList = QStringList { house::manual(u"Zaehler:=Zaehler + 1"_qs) };
         p.ObjList.find(u"Anzeige"_qs)->StartVal = u"Willkommen"_qs;
+        p.EnsureClockObject();
         compile(p, codeFile());
 
         m_port = freePort();
@@ -247,6 +248,8 @@ private Q_SLOTS:
         QCOMPARE(first.value(u"Flurlicht"_qs).toString(), u"aus"_qs);
         QVERIFY(!first.contains(u"Anzeige"_qs));
         QVERIFY(!first.contains(u"Nacht"_qs));
+        // The clock object only shows the time: nothing to keep.
+        QVERIFY(!first.contains(u"Uhr"_qs));
 
         QProcess again;
         start(again, { codeFile() });
