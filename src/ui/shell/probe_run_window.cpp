@@ -187,6 +187,15 @@ void ProbeRunWindow::addInput(const QDateTime &at, const QString &object, const 
     auto *objects = new QComboBox(m_inputs);
     for (qsizetype i = 0; i < m_project.ObjList.count(); ++i)
         objects->addItem(m_project.ObjList.keyAt(i));
+    // A room thermostat's reading, which its heating and cooling actuators follow.
+    for (qsizetype i = 0; i < m_project.ObjList.count(); ++i) {
+        const TPSObj &o = *m_project.ObjList.at(i);
+        const bool reading = (o.DevCode == 10010 || o.DevCode == 10020)
+            && (QLatin1Char(';') + o.SysVars)
+                   .contains(QLatin1String(";Temperatur&"), Qt::CaseInsensitive);
+        if (reading)
+            objects->addItem(m_project.ObjList.keyAt(i) + QStringLiteral(".Temperatur"));
+    }
     int found = objects->findText(object, Qt::MatchFixedString);
     if (found < 0 && !object.isEmpty()) {
         objects->addItem(object);

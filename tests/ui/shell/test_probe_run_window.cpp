@@ -12,6 +12,7 @@
 #include "ui/shell/probe_run_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
@@ -170,6 +171,33 @@ private Q_SLOTS:
         QCOMPARE(m_main->probeRun(), w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->findChild<QTableWidget *>(QStringLiteral("EingabenTable"))->rowCount(), 2);
+    }
+
+    // A thermostat's reading is offered as an input; the heating actuator follows it.
+    void thermostatReadings()
+    {
+        ProbeRunWindow *w = open();
+        QVERIFY(w);
+        w->close();
+        Project &p = m_main->project();
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"));
+        p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");
+        m_main->findChild<QAction *>(QStringLiteral("ProbelaufMM"))->trigger();
+        w->addInput(at(6, 6, 0), QStringLiteral("Bad"), QStringLiteral("21"));
+        w->addInput(at(6, 6, 1), QString(), QStringLiteral("20"));
+        auto *table = w->findChild<QTableWidget *>(QStringLiteral("EingabenTable"));
+        auto *object = qobject_cast<QComboBox *>(table->cellWidget(1, 1));
+        QVERIFY(object);
+        const int reading = object->findText(QStringLiteral("Bad.Temperatur"));
+        QVERIFY(reading >= 0);
+        QCOMPARE(object->findText(QStringLiteral("Heizstab.Temperatur")), -1);
+        object->setCurrentIndex(reading);
+        QTest::mouseClick(button(*w, "StartBt"), Qt::LeftButton);
+        QVERIFY2(m_prompter->texts().isEmpty(), qPrintable(m_prompter->texts().join(u'\n')));
+        QVERIFY2(w->results().lines().contains(QStringLiteral(
+                     "2026-03-06 06:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)")),
+            qPrintable(w->results().lines().join(u'\n')));
     }
 
     // Bad input is refused before anything is compiled or run, with a German message.
