@@ -166,6 +166,21 @@ private Q_SLOTS:
         QCOMPARE(
             m_peer.call(u"getValue"_qs, { kSwitchChannel, u"STATE"_qs }).value, QVariant(true));
 
+        // Switched off at the device: the engine takes it without sending it back, so the next
+        // press switches on again.
+        QCOMPARE(
+            m_peer.call(u"peer.trigger"_qs, { kSwitchChannel, u"STATE"_qs, false }).value.toInt(),
+            1);
+        QTest::qWait(300);
+        QCOMPARE(sentValues().size(), 1);
+        QCOMPARE(
+            m_peer.call(u"peer.trigger"_qs, { kKeyChannel, u"PRESS_SHORT"_qs, true }).value.toInt(),
+            1);
+        QTRY_COMPARE_WITH_TIMEOUT(sentValues(),
+            QStringList({ u"setValue %1 STATE=True"_qs.arg(kSwitchChannel),
+                u"setValue %1 STATE=True"_qs.arg(kSwitchChannel) }),
+            5000);
+
         end(engine);
         QVERIFY(registrations().isEmpty());
         const QString err = QString::fromUtf8(engine.readAllStandardError());
