@@ -185,7 +185,10 @@ void RunWorkflow::TransferToCentral()
         m_log.AddProgramMessage(kSuccess);
         const QString &dir = m_project.EinstData.ProgramDir;
         const QString program = ProgramFile(dir, kTransfer);
-        m_registry.requestClose(program);
+        // The open window holds the program's lock; a second one would refuse to run.
+        if (m_registry.requestClose(program))
+            for (int i = 0; i < 50 && m_registry.isRunning(program); ++i)
+                m_ui.wait(100);
         bool started = false;
 #ifdef Q_OS_WIN
         // Its own command line: the one argument in double quotes.
