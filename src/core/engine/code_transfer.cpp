@@ -11,7 +11,12 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
-#include <algorithm>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+
+#include <climits>
+#include <memory>
 
 namespace engine {
 
@@ -49,22 +54,38 @@ bool isHex(QStringView text)
     return true;
 }
 
-QByteArray mac(const QByteArray &key, std::initializer_list<QByteArrayView> parts)
+struct CipherContextFree
 {
-    QMessageAuthenticationCode m(QCryptographicHash::Sha256, key);
-    for (const QByteArrayView part : parts)
-        m.addData(part.data(), part.size());
-    return m.result();
+    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+const auto *bytes(QByteArrayView v)
+{
+    return reinterpret_cast<const unsigned char *>(v.data());
 }
 
-// One key for the keystream, one for the signatures, both from the shared key.
-QByteArray cipherKey(const QByteArray &key)
+// One key for the seal, one for the receipt, both from the shared key.
+QByteArray sealKey(const QByteArray &key)
 {
-    return mac(key, { "domovia.transfer.cipher" });
+    return DeriveTransferKey(key, "domovia transfer enc", kTransferKeyBytes);
 }
-QByteArray signingKey(const QByteArray &key)
+QByteArray receiptKey(const QByteArray &key)
 {
-    return mac(key, { "domovia.transfer.signature" });
+    return DeriveTransferKey(key, "domovia transfer receipt", kTransferKeyBytes);
+}
+
+// The seal binds the code to the challenge, so it cannot be replayed against another one.
+QByteArray sealedData(const QString &challenge)
+{
+    return "domovia.transfer\n" + challenge.toUtf8();
+}
+
+std::optional<QByteArray> nonceBytes(const QString &nonce)
+{
+    if (nonce.size() != 2 * kTransferNonceBytes || !isHex(nonce))
+        return std::nullopt;
+    return QByteArray::fromHex(nonce.toLatin1());
 }
 
 } // namespace
@@ -92,53 +113,120 @@ std::optional<QByteArray> ParseTransferKey(QStringView text)
     return QByteArray::fromHex(text.toLatin1());
 }
 
-QString NewTransferNonce()
+QByteArray DeriveTransferKey(QByteArrayView key, QByteArrayView info, int length)
 {
-    return QString::fromLatin1(randomBytes(kChallengeBytes).toHex());
-}
-
-QByteArray TransferCipher(
-    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView bytes)
-{
-    const QByteArray head = challenge.toUtf8() + '\n' + nonce.toUtf8() + '\n';
-    QMessageAuthenticationCode m(QCryptographicHash::Sha256, cipherKey(key));
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    constexpr qsizetype kBlock = 32;
-    for (qsizetype at = 0, block = 0; at < bytes.size(); at += kBlock, ++block) {
-        const char counter[4] = { char((block >> 24) & 0xff), char((block >> 16) & 0xff),
-            char((block >> 8) & 0xff), char(block & 0xff) };
-        m.reset();
-        m.addData(head);
-        m.addData(counter, 4);
-        const QByteArray stream = m.result();
-        const qsizetype n = std::min(kBlock, bytes.size() - at);
-        for (qsizetype i = 0; i < n; ++i)
-            out[at + i] = char(bytes[at + i] ^ stream[i]);
-    }
+    struct KdfFree
+    {
+        void operator()(EVP_KDF *k) const { EVP_KDF_free(k); }
+        void operator()(EVP_KDF_CTX *c) const { EVP_KDF_CTX_free(c); }
+    };
+    const std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+    const std::unique_ptr<EVP_KDF_CTX, KdfFree> ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
+    if (!ctx || length <= 0)
+        return {};
+    char digest[] = "SHA256";
+    OSSL_PARAM params[4];
+    OSSL_PARAM *p = params;
+    *p++ = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
+    *p++ = OSSL_PARAM_construct_octet_string(
+        OSSL_KDF_PARAM_KEY, const_cast<char *>(key.data()), size_t(key.size()));
+    if (!info.isEmpty())
+        *p++ = OSSL_PARAM_construct_octet_string(
+            OSSL_KDF_PARAM_INFO, const_cast<char *>(info.data()), size_t(info.size()));
+    *p = OSSL_PARAM_construct_end();
+    QByteArray out(length, Qt::Uninitialized);
+    if (EVP_KDF_derive(
+            ctx.get(), reinterpret_cast<unsigned char *>(out.data()), size_t(length), params)
+        != 1)
+        return {};
     return out;
 }
 
-QByteArray TransferSignature(
-    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView encrypted)
+QByteArray SealAes256Gcm(
+    QByteArrayView key, QByteArrayView nonce, QByteArrayView aad, QByteArrayView plain)
 {
-    return mac(signingKey(key),
-        { "domovia.transfer\n", challenge.toUtf8(), "\n", nonce.toUtf8(), "\n", encrypted })
-        .toHex();
+    if (key.size() != kTransferKeyBytes || nonce.size() != kTransferNonceBytes
+        || plain.size() > INT_MAX - kTransferTagBytes || aad.size() > INT_MAX)
+        return {};
+    const CipherContext ctx(EVP_CIPHER_CTX_new());
+    QByteArray out(plain.size() + kTransferTagBytes, Qt::Uninitialized);
+    auto *at = reinterpret_cast<unsigned char *>(out.data());
+    int n = 0;
+    int tail = 0;
+    const bool ok = ctx
+        && EVP_EncryptInit_ex2(ctx.get(), EVP_aes_256_gcm(), bytes(key), bytes(nonce), nullptr)
+        && (aad.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &n, bytes(aad), int(aad.size())))
+        && (plain.isEmpty()
+            || EVP_EncryptUpdate(ctx.get(), at, &n, bytes(plain), int(plain.size())))
+        && EVP_EncryptFinal_ex(ctx.get(), at + n, &tail) && n + tail == plain.size()
+        && EVP_CIPHER_CTX_ctrl(
+            ctx.get(), EVP_CTRL_GCM_GET_TAG, int(kTransferTagBytes), at + plain.size());
+    return ok ? out : QByteArray();
+}
+
+std::optional<QByteArray> OpenAes256Gcm(
+    QByteArrayView key, QByteArrayView nonce, QByteArrayView aad, QByteArrayView sealed)
+{
+    if (key.size() != kTransferKeyBytes || nonce.size() != kTransferNonceBytes
+        || sealed.size() < kTransferTagBytes || sealed.size() > INT_MAX || aad.size() > INT_MAX)
+        return std::nullopt;
+    const QByteArrayView encrypted = sealed.first(sealed.size() - kTransferTagBytes);
+    QByteArray tag = sealed.last(kTransferTagBytes).toByteArray();
+    const CipherContext ctx(EVP_CIPHER_CTX_new());
+    QByteArray out(encrypted.size(), Qt::Uninitialized);
+    auto *at = reinterpret_cast<unsigned char *>(out.data());
+    int n = 0;
+    int tail = 0;
+    // Final checks the tag: only then is a byte of the plain text handed out.
+    const bool ok = ctx
+        && EVP_DecryptInit_ex2(ctx.get(), EVP_aes_256_gcm(), bytes(key), bytes(nonce), nullptr)
+        && (aad.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes(aad), int(aad.size())))
+        && (encrypted.isEmpty()
+            || EVP_DecryptUpdate(ctx.get(), at, &n, bytes(encrypted), int(encrypted.size())))
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(kTransferTagBytes), tag.data())
+        && EVP_DecryptFinal_ex(ctx.get(), at + n, &tail) == 1 && n + tail == encrypted.size();
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+QString NewTransferNonce()
+{
+    return QString::fromLatin1(randomBytes(kTransferNonceBytes).toHex());
+}
+
+QByteArray SealTransferCode(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView code)
+{
+    const auto iv = nonceBytes(nonce);
+    if (!iv)
+        return {};
+    return SealAes256Gcm(sealKey(key), *iv, sealedData(challenge), code);
+}
+
+std::optional<QByteArray> OpenTransferCode(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView sealed)
+{
+    const auto iv = nonceBytes(nonce);
+    if (!iv)
+        return std::nullopt;
+    return OpenAes256Gcm(sealKey(key), *iv, sealedData(challenge), sealed);
 }
 
 QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, const QString &nonce)
 {
-    return mac(
-        signingKey(key), { "domovia.transfer.ok\n", challenge.toUtf8(), "\n", nonce.toUtf8() })
-        .toHex();
+    QMessageAuthenticationCode m(QCryptographicHash::Sha256, receiptKey(key));
+    m.addData("domovia.transfer.ok\n" + challenge.toUtf8() + '\n' + nonce.toUtf8());
+    return m.result().toHex();
 }
 
 QVariantList TransferParameters(
     const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code)
 {
-    const QByteArray encrypted = TransferCipher(key, challenge, nonce, code);
-    return { encrypted, challenge, nonce,
-        QString::fromLatin1(TransferSignature(key, challenge, nonce, encrypted)) };
+    const QByteArray sealed = SealTransferCode(key, challenge, nonce, code);
+    if (sealed.isEmpty())
+        return {};
+    return { sealed, challenge, nonce };
 }
 
 bool SameBytes(QByteArrayView a, QByteArrayView b)
@@ -266,21 +354,17 @@ bool CodeReceiver::takeChallenge(const QString &text)
 xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
 {
     const QVariantList &p = request.params;
-    if (p.size() != 4 || p.at(0).typeId() != QMetaType::QByteArray
-        || p.at(1).typeId() != QMetaType::QString || p.at(2).typeId() != QMetaType::QString
-        || p.at(3).typeId() != QMetaType::QString)
+    if (p.size() != 3 || p.at(0).typeId() != QMetaType::QByteArray
+        || p.at(1).typeId() != QMetaType::QString || p.at(2).typeId() != QMetaType::QString)
         return fault(xmlrpc::InvalidParams,
-            QStringLiteral("Erwartet: verschlüsselter Code (base64), Challenge, Nonce, Signatur "
-                           "(string)"));
-    const QByteArray encrypted = p.at(0).toByteArray();
+            QStringLiteral("Erwartet: verschlüsselter Code (base64), Challenge, Nonce (string)"));
+    const QByteArray sealed = p.at(0).toByteArray();
     const QString challengeText = p.at(1).toString();
     const QString nonce = p.at(2).toString();
-    const QByteArray signature = p.at(3).toString().toLatin1().toLower();
-    // The nonce keeps the keystream fresh even if a challenge came twice.
-    if (nonce.size() != 2 * kChallengeBytes || !isHex(nonce))
+    if (!nonceBytes(nonce))
         return fault(xmlrpc::InvalidParams,
-            QStringLiteral("Die Nonce muss aus 32 "
-                           "Hexadezimalziffern bestehen."));
+            QStringLiteral("Die Nonce muss aus %1 Hexadezimalziffern bestehen.")
+                .arg(2 * kTransferNonceBytes));
 
     xmlrpc::Response refusal;
     const auto k = key(refusal);
@@ -291,16 +375,17 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
         return fault(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Challenge ist unbekannt, abgelaufen "
                            "oder schon benutzt."));
-    if (encrypted.size() > kMaxTransferCodeBytes)
+    if (sealed.size() > kMaxTransferCodeBytes + kTransferTagBytes)
         return fault(CodeTooLarge,
             QStringLiteral("Übertragung abgelehnt: der Code ist größer als %1 MiB.")
                 .arg(kMaxTransferCodeBytes / (1024 * 1024)));
-    if (!SameBytes(TransferSignature(*k, challengeText, nonce, encrypted), signature))
+    const std::optional<QByteArray> opened = OpenTransferCode(*k, challengeText, nonce, sealed);
+    if (!opened)
         return fault(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Signatur stimmt nicht (anderer "
                            "Übertragungsschlüssel?)."));
+    const QByteArray &code = *opened;
 
-    const QByteArray code = TransferCipher(*k, challengeText, nonce, encrypted);
     QString error;
     if (!ReadExecutionCode(code, error))
         return fault(CodeRefused,
@@ -371,8 +456,13 @@ TransferOutcome TransferCode(
         return failed(bad, false);
     }
     const QString nonce = NewTransferNonce();
-    const xmlrpc::CallResult t = xmlrpc::call(host, port, kTransferMethod,
-        TransferParameters(key, challengeText, nonce, code), timeoutMs, kMaxAnswerBytes);
+    const QVariantList params = TransferParameters(key, challengeText, nonce, code);
+    if (params.isEmpty())
+        return { TransferOutcome::Status::NoAnswer,
+            QStringLiteral("Der Code kann nicht verschlüsselt werden (OpenSSL); es wurde nichts "
+                           "übertragen.") };
+    const xmlrpc::CallResult t
+        = xmlrpc::call(host, port, kTransferMethod, params, timeoutMs, kMaxAnswerBytes);
     if (!t.ok())
         return failed(t, true);
     if (!SameBytes(t.value.toString().toLatin1(), TransferReceipt(key, challengeText, nonce)))

@@ -1,11 +1,11 @@
 #pragma once
 // Handing execution code to an engine over its port. The code holds the mail password, and it
 // decides what the house does: so it crosses the network encrypted, and the engine takes it
-// only from a sender that proves the key both sides keep. Both are made with HMAC-SHA256 from
-// that key: a keystream in counter mode over a challenge the engine handed out and a nonce of
-// the sender, then a signature over the encrypted code. A challenge serves once and only for
-// a minute, so a recorded transfer cannot be played again; the engine's answer proves the key
-// in turn. Layout, bounds and faults are in docs/wire.md.
+// only from a sender that proves the key both sides keep. Both come from one AES-256-GCM seal
+// (OpenSSL) under a key derived from the shared one, a nonce of the sender, and bound to a
+// challenge the engine handed out. A challenge serves once and only for a minute, so a
+// recorded transfer cannot be played again; the engine's answer proves the key in turn.
+// Layout, bounds and faults are in docs/wire.md.
 //
 // The workstation keeps the key in its secret store; the engine in a key file beside its code
 // file, readable by its owner only. The receiver owns nothing of the running engine: it checks,
@@ -36,7 +36,7 @@ QString TransferKeySecretName();
 /// Fault codes of domovia.challenge and domovia.transfer besides the XML-RPC ones.
 enum TransferFault {
     NoTransferKey = 1, // the engine has no usable key
-    NotAuthenticated = 2, // unknown, used or expired challenge, or a wrong signature
+    NotAuthenticated = 2, // unknown, used or expired challenge, or a seal that does not open
     CodeRefused = 3, // the code is damaged or of an unknown version
     CodeTooLarge = 4,
     CodeNotWritten = 5, // the engine could not write its code file; the old one stays
@@ -50,18 +50,33 @@ QString TransferKeyText(const QByteArray &key);
 /// 64 hex digits, blanks around them allowed; none for anything else.
 std::optional<QByteArray> ParseTransferKey(QStringView text);
 
-/// A fresh nonce of the sender: 32 hex digits of the system's random source.
+constexpr qsizetype kTransferNonceBytes = 12;
+constexpr qsizetype kTransferTagBytes = 16;
+
+/// HKDF-SHA256 of key without salt: length bytes for info. Empty if OpenSSL fails.
+QByteArray DeriveTransferKey(QByteArrayView key, QByteArrayView info, int length);
+/// AES-256-GCM: plain encrypted under a 32-byte key and a 12-byte nonce, followed by the
+/// 16-byte tag over it and aad. Empty for keys or nonces of another size or if OpenSSL fails.
+QByteArray SealAes256Gcm(
+    QByteArrayView key, QByteArrayView nonce, QByteArrayView aad, QByteArrayView plain);
+/// The plain text of a seal; none unless key, nonce and aad are the sealer's and not a bit of
+/// the seal changed.
+std::optional<QByteArray> OpenAes256Gcm(
+    QByteArrayView key, QByteArrayView nonce, QByteArrayView aad, QByteArrayView sealed);
+
+/// A fresh nonce of the sender: 24 hex digits of the system's random source.
 QString NewTransferNonce();
-/// The code encrypted for (or decrypted from) the transfer under challenge and nonce: XOR with
-/// the keystream, so the same call does both.
-QByteArray TransferCipher(
-    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView bytes);
-/// The signature over the encrypted code, as 64 lower-case hex digits.
-QByteArray TransferSignature(const QByteArray &key, const QString &challenge, const QString &nonce,
-    QByteArrayView encrypted);
+/// The code sealed for the transfer under challenge and nonce (hex): encrypted code and tag.
+/// Empty if it cannot be sealed.
+QByteArray SealTransferCode(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView code);
+/// The code of a seal; none unless it was sealed with key for challenge and nonce, unchanged.
+std::optional<QByteArray> OpenTransferCode(
+    const QByteArray &key, const QString &challenge, const QString &nonce, QByteArrayView sealed);
 /// The engine's answer to an accepted transfer, as 64 lower-case hex digits.
 QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, const QString &nonce);
-/// The parameters of domovia.transfer for code: encrypted code, challenge, nonce, signature.
+/// The parameters of domovia.transfer for code: sealed code, challenge, nonce. Empty if the
+/// code cannot be sealed.
 QVariantList TransferParameters(
     const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code);
 /// Equal bytes, taking the same time wherever they differ.
@@ -127,7 +142,7 @@ struct TransferOutcome
     QString message; // German; empty when Done
 };
 
-/// Asks host:port for a challenge and sends code signed with key. Blocks in a local event
+/// Asks host:port for a challenge and sends code sealed with key. Blocks in a local event
 /// loop; each call waits at most timeoutMs.
 TransferOutcome TransferCode(
     const QString &host, int port, const QByteArray &key, const QByteArray &code, int timeoutMs);

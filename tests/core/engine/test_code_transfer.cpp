@@ -1,4 +1,4 @@
-// The engine's side of a code transfer: keys, key files, challenges, signatures, and the code
+// The engine's side of a code transfer: keys, key files, challenges, the seal, and the code
 // file that only an authenticated, sound code replaces.
 
 #include "core/engine/code_transfer.h"
@@ -91,25 +91,81 @@ private Q_SLOTS:
         writeFile(codeFile(), "alter Code", kOwnerOnly);
     }
 
+    // Published AES-256-GCM cases (McGrew and Viega, test cases 13, 14 and 16), and any change
+    // to what went into a seal keeps it shut.
+    void aesGcmVectors_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("nonce");
+        QTest::addColumn<QByteArray>("aad");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QByteArray>("sealed"); // ciphertext, then tag
+        const QByteArray zeroKey(32, 0);
+        const QByteArray zeroNonce(12, 0);
+        QTest::newRow("13: nothing") << zeroKey << zeroNonce << QByteArray() << QByteArray()
+                                     << QByteArray("530f8afbc74536b9a963b4f1c4cb738b");
+        QTest::newRow("14: one zero block")
+            << zeroKey << zeroNonce << QByteArray() << QByteArray(16, 0)
+            << QByteArray("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919");
+        QTest::newRow("16: with aad, partial block")
+            << QByteArray::fromHex(
+                   "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308")
+            << QByteArray::fromHex("cafebabefacedbaddecaf888")
+            << QByteArray::fromHex("feedfacedeadbeeffeedfacedeadbeefabaddad2")
+            << QByteArray::fromHex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a3"
+                                   "18a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b"
+                                   "39")
+            << QByteArray("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb"
+                          "08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f66276fc6ece0f4e17"
+                          "68cddf8853bb2d551b");
+    }
+    void aesGcmVectors()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, nonce);
+        QFETCH(QByteArray, aad);
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, sealed);
+        QCOMPARE(SealAes256Gcm(key, nonce, aad, plain).toHex(), sealed);
+        const QByteArray seal = QByteArray::fromHex(sealed);
+        QCOMPARE(OpenAes256Gcm(key, nonce, aad, seal), std::optional<QByteArray>(plain));
+
+        auto flipped = [](QByteArray b, qsizetype at) {
+            b[at] = char(b[at] ^ 0x01);
+            return b;
+        };
+        QVERIFY(!OpenAes256Gcm(flipped(key, 31), nonce, aad, seal));
+        QVERIFY(!OpenAes256Gcm(key, flipped(nonce, 0), aad, seal));
+        QVERIFY(!OpenAes256Gcm(key, nonce, aad + 'x', seal));
+        QVERIFY(!OpenAes256Gcm(key, nonce, aad, flipped(seal, seal.size() - 1))); // tag
+        QVERIFY(!OpenAes256Gcm(key, nonce, aad, seal.left(seal.size() - 1)));
+        if (!plain.isEmpty())
+            QVERIFY(!OpenAes256Gcm(key, nonce, aad, flipped(seal, 0))); // ciphertext
+        QVERIFY(SealAes256Gcm(key.left(16), nonce, aad, plain).isEmpty());
+        QVERIFY(SealAes256Gcm(key, nonce + 'x', aad, plain).isEmpty());
+    }
+
     // The layout is a contract with other senders: checked against an independent
-    // implementation of the same construction, over two keystream blocks.
-    void cipherSignatureAndReceiptLayout()
+    // implementation of the same construction (HKDF-SHA256, AES-256-GCM, HMAC-SHA256).
+    void sealAndReceiptLayout()
     {
         QByteArray key;
         for (int i = 0; i < 32; ++i)
             key += char(i);
         const QString challengeText = u"0123456789abcdef0123456789abcdef"_qs;
-        const QString nonce = u"fedcba9876543210fedcba9876543210"_qs;
+        const QString nonce = u"fedcba9876543210fedcba98"_qs;
         const QByteArray code = "DYCODE;1\r\n" + QByteArray(40, 'x');
-        const QByteArray encrypted = TransferCipher(key, challengeText, nonce, code);
-        QCOMPARE(encrypted.toHex(),
-            QByteArray("8d03aaba6eb15b573786da23c8cf7104b02fe20be27ea1db3068041b43dedc557088b58fe"
-                       "f6567646066ea024bba547e22f4"));
-        QCOMPARE(TransferCipher(key, challengeText, nonce, encrypted), code);
-        QCOMPARE(TransferSignature(key, challengeText, nonce, encrypted),
-            QByteArray("63844a253399f2116009dae58fdc43400396116affd2ad427d161fdbbcf55228"));
+        const QByteArray sealed = SealTransferCode(key, challengeText, nonce, code);
+        QCOMPARE(sealed.toHex(),
+            QByteArray("9463dcb41aa491c78335db77d239faf6df632407648a72f03e54c04539cde13dfd419f1"
+                       "1dc1b6c7751ab7487a9fb9023e2ee4c5f6281c9ed081d23c3d9c187a4c028"));
+        QCOMPARE(
+            OpenTransferCode(key, challengeText, nonce, sealed), std::optional<QByteArray>(code));
         QCOMPARE(TransferReceipt(key, challengeText, nonce),
-            QByteArray("ddf29d18623e049f9f34048fd80070f8b23c6828cfbde75bf62e83a96abafab6"));
+            QByteArray("3854b6bd57c8626bdd2220c899e0dbf0ebeb76e24775df2693542a6de67d5644"));
+        // A fresh nonce each time: the same code never looks the same on the wire.
+        const QString n1 = NewTransferNonce();
+        QVERIFY(n1.size() == 24 && n1 != NewTransferNonce());
         QVERIFY(SameBytes("abc", "abc"));
         QVERIFY(!SameBytes("abc", "abd"));
         QVERIFY(!SameBytes("abc", "abcd"));
@@ -182,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(ReadTransferKeyFile(keyFile(), error), std::optional<QByteArray>(m_key));
     }
 
-    void acceptsSignedSoundCode()
+    void acceptsSealedSoundCode()
     {
         CodeReceiver r({ codeFile(), keyFile() });
         int replaced = 0;
@@ -214,20 +270,28 @@ private Q_SLOTS:
         QTest::newRow("other key") << u"key"_qs << int(NotAuthenticated) << u"Signatur"_qs;
         QTest::newRow("encrypted code changed on the way")
             << u"code"_qs << int(NotAuthenticated) << u"Signatur"_qs;
+        QTest::newRow("tag changed on the way")
+            << u"tag"_qs << int(NotAuthenticated) << u"Signatur"_qs;
+        QTest::newRow("shorter than a tag")
+            << u"short"_qs << int(NotAuthenticated) << u"Signatur"_qs;
         QTest::newRow("nonce changed on the way")
             << u"nonce"_qs << int(NotAuthenticated) << u"Signatur"_qs;
+        QTest::newRow("sealed for another open challenge")
+            << u"other challenge"_qs << int(NotAuthenticated) << u"Signatur"_qs;
         QTest::newRow("malformed nonce")
-            << u"bad nonce"_qs << int(xmlrpc::InvalidParams) << u"32 Hexadezimalziffern"_qs;
+            << u"bad nonce"_qs << int(xmlrpc::InvalidParams) << u"24 Hexadezimalziffern"_qs;
         QTest::newRow("challenge made up")
             << u"unknown"_qs << int(NotAuthenticated) << u"Challenge"_qs;
         QTest::newRow("replayed") << u"replay"_qs << int(NotAuthenticated) << u"Challenge"_qs;
         QTest::newRow("expired") << u"expired"_qs << int(NotAuthenticated) << u"Challenge"_qs;
         QTest::newRow("pushed out by newer ones")
             << u"pushed"_qs << int(NotAuthenticated) << u"Challenge"_qs;
-        QTest::newRow("damaged, signed") << u"damaged"_qs << int(CodeRefused)
+        QTest::newRow("damaged, sealed") << u"damaged"_qs << int(CodeRefused)
                                          << u"Ausführungscode abgelehnt, der bisherige bleibt"_qs;
-        QTest::newRow("too large, signed")
-            << u"large"_qs << int(CodeTooLarge) << u"größer als 4 MiB"_qs;
+        QTest::newRow("too large") << u"large"_qs << int(CodeTooLarge) << u"größer als 4 MiB"_qs;
+        // The bound is on the code, not on the code with its tag.
+        QTest::newRow("4 MiB, sealed")
+            << u"largest"_qs << int(CodeRefused) << u"Ausführungscode abgelehnt"_qs;
         QTest::newRow("wrong parameters")
             << u"params"_qs << int(xmlrpc::InvalidParams) << u"Erwartet"_qs;
     }
@@ -250,9 +314,23 @@ private Q_SLOTS:
             flipped[10] = char(flipped[10] ^ 1);
             params[0] = flipped;
             t = call(r, u"domovia.transfer"_qs, params);
+        } else if (what == u"tag"_qs || what == u"short"_qs) {
+            QVariantList params = TransferParameters(m_key, c, NewTransferNonce(), m_code);
+            QByteArray sealed = params[0].toByteArray();
+            if (what == u"tag"_qs)
+                sealed.back() = char(sealed.back() ^ 0x80);
+            else
+                sealed.truncate(kTransferTagBytes - 1);
+            params[0] = sealed;
+            t = call(r, u"domovia.transfer"_qs, params);
         } else if (what == u"nonce"_qs) {
             QVariantList params = TransferParameters(m_key, c, NewTransferNonce(), m_code);
-            params[2] = NewTransferNonce(); // signed for another keystream
+            params[2] = NewTransferNonce();
+            t = call(r, u"domovia.transfer"_qs, params);
+        } else if (what == u"other challenge"_qs) {
+            const QString other = challenge(r);
+            QVariantList params = TransferParameters(m_key, other, NewTransferNonce(), m_code);
+            params[1] = c; // open too, but not the one it was sealed for
             t = call(r, u"domovia.transfer"_qs, params);
         } else if (what == u"unknown"_qs) {
             t = send(r, m_code, u"0123456789abcdef0123456789abcdef"_qs, m_key);
@@ -273,14 +351,19 @@ private Q_SLOTS:
             damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'x' ? 'y' : 'x';
             t = send(r, damaged, c, m_key);
         } else if (what == u"large"_qs) {
-            // Refused before any keystream is spent on it.
+            // Refused before any work is spent on opening it.
             t = call(r, u"domovia.transfer"_qs,
-                { QByteArray(kMaxTransferCodeBytes + 1, 'x'), c, NewTransferNonce(), u"00"_qs });
+                { QByteArray(kMaxTransferCodeBytes + kTransferTagBytes + 1, 'x'), c,
+                    NewTransferNonce() });
+        } else if (what == u"largest"_qs) {
+            t = send(r, QByteArray(kMaxTransferCodeBytes, 'x'), c, m_key);
         } else if (what == u"bad nonce"_qs) {
-            QVariantList params = TransferParameters(m_key, c, u"0"_qs, m_code);
+            QVariantList params = TransferParameters(m_key, c, NewTransferNonce(), m_code);
+            params[2] = u"0123456789abcdef0123456789abcdef"_qs;
             t = call(r, u"domovia.transfer"_qs, params);
         } else {
-            t = call(r, u"domovia.transfer"_qs, { m_code, c, NewTransferNonce() });
+            // A sender of the older layout with its separate signature.
+            t = call(r, u"domovia.transfer"_qs, { m_code, c, NewTransferNonce(), u"00"_qs });
         }
         QVERIFY(t.isFault);
         QCOMPARE(t.faultCode, fault);

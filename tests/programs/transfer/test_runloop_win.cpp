@@ -323,8 +323,8 @@ private Q_SLOTS:
     }
 
     // What a sender that skips the local check meets: the engine itself refuses damaged code,
-    // even correctly signed, and a recorded transfer does not play twice.
-    void engineRefusesSignedDamagedCodeAndReplays()
+    // even correctly sealed, and a recorded transfer does not play twice.
+    void engineRefusesSealedDamagedCodeAndReplays()
     {
         startEngine();
         const QByteArray key = *engine::ParseTransferKey(m_key);
