@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -1002,6 +1003,12 @@ std::optional<int> Engine::secondsOfDay(int code, QDate date) const
 
 std::optional<QDateTime> Engine::nextFiring(int days, int start, const QDateTime &after) const
 {
+    const QList<QDateTime> next = firings(days, start, after, 1);
+    return next.isEmpty() ? std::nullopt : std::optional(next.first());
+}
+
+QList<QDateTime> Engine::firings(int days, int start, const QDateTime &after, int count) const
+{
     static const std::pair<int, const char16_t *> kDays[]
         = { { 1, u"Samstag" }, { 2, u"Freitag" }, { 4, u"Donnerstag" }, { 8, u"Mittwoch" },
               { 16, u"Dienstag" }, { 32, u"Montag" }, { 64, u"Sonntag" } };
@@ -1016,13 +1023,11 @@ std::optional<QDateTime> Engine::nextFiring(int days, int start, const QDateTime
         for (const auto &[bit, name] : kDays)
             if (days & bit)
                 dayTexts << QString::fromUtf16(name);
-    std::optional<QDateTime> best;
-    for (const QString &d : dayTexts) {
-        const QList<QDateTime> next = timetable::NextFirings(d, time, after, 1, sun);
-        if (!next.isEmpty() && (!best || next.first() < *best))
-            best = next.first();
-    }
-    return best;
+    QList<QDateTime> all;
+    for (const QString &d : dayTexts)
+        all << timetable::NextFirings(d, time, after, count, sun);
+    std::sort(all.begin(), all.end());
+    return all.mid(0, count);
 }
 
 bool Engine::timeTableOn(int object) const
@@ -1062,6 +1067,58 @@ void Engine::applyTimeRow(int object, int row)
             : number(onIndex(object, false), Value::Kind::State);
         after(r.seconds, [this, object, off, reason] {
             setObject(object, off, reason + QStringLiteral(", Dauer abgelaufen"));
+        });
+    }
+}
+
+// Rows that passed before the start are not caught up as a rule, but a thermostat left at
+// "kein Sollwert" after a power cut at night would keep the house cold until the morning row.
+// So its setpoint takes what its time table would show now: the latest row within a week,
+// or that row's off value when its duration ran out meanwhile.
+void Engine::catchUpSetpoint(int object)
+{
+    const CodeObject &o = m_p.objects.at(object);
+    if (o.art != QLatin1Char('N') || !isActive(object) || !timeTableOn(object))
+        return;
+    const QDateTime now = m_clock.now();
+    struct Moment
+    {
+        QDateTime at;
+        int row = -1;
+        bool ended = false;
+    };
+    std::optional<Moment> last;
+    const auto consider = [&last](const Moment &m) {
+        if (!last || m.at >= last->at) // at the same moment the later row wins, as it fires later
+            last = m;
+    };
+    for (qsizetype row = 0; row < o.timeRows.size(); ++row) {
+        const CodeTimeRow &r = o.timeRows.at(row);
+        if (!parseNumber(r.value))
+            continue;
+        for (const QDateTime &t : firings(r.days, r.start, now.addDays(-7), 8)) {
+            if (t > now)
+                break;
+            consider({ t, int(row), false });
+            if (r.seconds > 0 && t.addSecs(r.seconds) <= now)
+                consider({ t.addSecs(r.seconds), int(row), true });
+        }
+    }
+    if (!last)
+        return;
+    const CodeTimeRow &r = o.timeRows.at(last->row);
+    const QString row = QStringLiteral("Zeittabelle %1 Zeile %2").arg(o.name).arg(last->row + 1);
+    const QString reason = QStringLiteral("Zeittabelle nachgeholt: %1 Zeile %2 vom %3%4")
+                               .arg(o.name)
+                               .arg(last->row + 1)
+                               .arg(last->at.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                   last->ended ? QStringLiteral(", Dauer abgelaufen") : QString());
+    setObject(object, number(last->ended ? o.minVal : *parseNumber(r.value)), reason);
+    if (!last->ended && r.seconds > 0) {
+        const double left = double(now.secsTo(last->at.addSecs(r.seconds)));
+        after(left, [this, object, row] {
+            setObject(object, number(m_p.objects.at(object).minVal),
+                row + QStringLiteral(", Dauer abgelaufen"));
         });
     }
 }

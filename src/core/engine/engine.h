@@ -131,6 +131,8 @@ private:
     void scheduleMacroTime(int index);
     void schedulePresenceDay(QDate date);
     std::optional<QDateTime> nextFiring(int days, int start, const QDateTime &after) const;
+    /// The next `count` moments of each weekday the row names, merged in their order.
+    QList<QDateTime> firings(int days, int start, const QDateTime &after, int count) const;
     std::optional<QTime> sunEvent(QDate date, bool sunrise) const;
     std::optional<int> secondsOfDay(int code, QDate date) const;
     void applyTimeRow(int object, int row);
@@ -148,6 +150,12 @@ private:
     void heatingInput(const Ref &ref);
     void driveHeating(int index);
     void mainSwitchChanged(bool cooling);
+    bool heatingAsking(int index) const;
+    void heatingAsk(int index, bool on, const QString &reason);
+    QString heatingName(int index) const;
+    void watchThermometer(int index);
+    void thermometerSilent(int index);
+    void catchUpSetpoint(int object);
 
     ExecutionProgram m_p;
     EngineClock &m_clock;
@@ -159,7 +167,14 @@ private:
     QHash<QString, QDateTime> m_stopwatches;
     int m_presenceSwitch = -1;
     QHash<QString, QList<int>> m_heatingReaders; // assignments by the reference they read
-    QList<bool> m_heatingActualKnown; // by assignment: a measured value has arrived
+    struct HeatingState
+    {
+        bool actualKnown = false; // a reading arrived and has not gone stale since
+        bool asks = false; // wants its actuator on; an actuator of several rooms obeys them all
+        EngineClock::TimerId silence = 0;
+    };
+    QList<HeatingState> m_heating; // by assignment
+    QHash<int, QList<int>> m_heatingByActuator; // assignments by the actuator they switch
     int m_mainHeating = -1, m_mainCooling = -1;
     qint64 m_burstAt = -1;
     int m_burst = 0;

@@ -25,8 +25,12 @@ struct HeatingSwitch
 /// For heating, d = measured − setpoint: the actuator goes off when d reaches "AUS" and on
 /// again when d falls to "EIN". Cooling is the mirror image with d = setpoint − measured.
 /// A setpoint of 0 or below means none is set: the actuator goes off. None when the
-/// actuator stays as it is.
-std::optional<HeatingSwitch> DecideHeating(bool cooling, const CodeHeatingProfile &profile,
-    double actual, double setpoint, bool actuatorOn);
+/// actuator stays as it is. `name` starts the reason ("Heizprofil 2").
+std::optional<HeatingSwitch> DecideHeating(const QString &name, bool cooling,
+    const CodeHeatingProfile &profile, double actual, double setpoint, bool actuatorOn);
+
+/// A thermometer silent this long while its actuator is on is taken for dead: the actuator
+/// goes off and stays off until a reading comes again.
+inline constexpr int kHeatingSilenceMinutes = 60;
 
 } // namespace engine

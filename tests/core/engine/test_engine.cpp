@@ -532,7 +532,8 @@ private Q_SLOTS:
         QTest::newRow("no reading yet, then one")
             << QStringLiteral("Heizstab;2;;")
             << QStringList { "06:00:00 Bad=21", "07:00:00 Bad=22", "08:00:00 Bad.Temperatur=21" }
-            << QStringList { "08:00:00 Heizstab = an (Heizprofil 2: 21,0 °C ≤ 22,0 - 0,6)" };
+            << QStringList { "08:00:00 Heizstab = an (Heizprofil 2: 21,0 °C ≤ 22,0 - 0,6)",
+                   "09:00:00 Heizstab = aus (Heizprofil 2: keine Messung seit 60 min)" };
         QTest::newRow("setpoint withdrawn")
             << QStringLiteral("Heizstab;2;;")
             << QStringList { "06:00:00 Bad.Temperatur=20", "06:05:00 Bad=21", "06:10:00 Bad=0" }
@@ -553,7 +554,8 @@ private Q_SLOTS:
                    "12:30:00 Bad.Temperatur=21,5" }
             << QStringList { "12:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
                    "12:30:00 Heizstab = aus (Heizprofil 2: 21,5 °C ≥ 21,0 - 0,3)",
-                   "12:30:00 Klima = an (Kühlprofil 1: 21,5 °C ≥ 21,0 + 0,3)" };
+                   "12:30:00 Klima = an (Kühlprofil 1: 21,5 °C ≥ 21,0 + 0,3)",
+                   "13:30:00 Klima = aus (Kühlprofil 1: keine Messung seit 60 min)" };
         QTest::newRow("main switch off and on again")
             << QStringLiteral("Heizstab;2;;")
             << QStringList { "06:00:00 HauptHeizen=an", "06:00:00 Bad=21",
@@ -561,7 +563,8 @@ private Q_SLOTS:
                    "06:40:00 Bad.Temperatur=19", "07:00:00 HauptHeizen=an" }
             << QStringList { "06:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
                    "06:30:00 Heizstab = aus (Hauptschalter Heizen aus)",
-                   "07:00:00 Heizstab = an (Heizprofil 2: 19,0 °C ≤ 21,0 - 0,6)" };
+                   "07:00:00 Heizstab = an (Heizprofil 2: 19,0 °C ≤ 21,0 - 0,6)",
+                   "07:40:00 Heizstab = aus (Heizprofil 2: keine Messung seit 60 min)" };
         QTest::newRow("main switch off from the start")
             << QStringLiteral("Heizstab;2;;")
             << QStringList { "06:00:00 Bad=21", "06:01:00 Bad.Temperatur=20" } << QStringList {};
@@ -574,7 +577,32 @@ private Q_SLOTS:
                    "06:30:00 Bad.Temperatur=21,1", "06:40:00 Bad.Temperatur=21" }
             << QStringList { "06:01:00 Heizstab = an (Heizprofil 3: 21,0 °C ≤ 21,0 + 0,0)",
                    "06:10:00 Heizstab = aus (Heizprofil 3: 21,2 °C ≥ 21,0 + 0,2)",
-                   "06:40:00 Heizstab = an (Heizprofil 3: 21,0 °C ≤ 21,0 + 0,0)" };
+                   "06:40:00 Heizstab = an (Heizprofil 3: 21,0 °C ≤ 21,0 + 0,0)",
+                   "07:40:00 Heizstab = aus (Heizprofil 3: keine Messung seit 60 min)" };
+        // A thermometer gone silent for an hour: the heater goes off and stays off, even
+        // for a new setpoint, until a reading comes again.
+        QTest::newRow("silent thermometer")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad=21", "06:01:00 Bad.Temperatur=20",
+                   "06:30:00 Bad.Temperatur=20,2", "07:29:00 Bad.Temperatur=20,2",
+                   "09:00:00 Bad=22", "10:00:00 Bad.Temperatur=20,5" }
+            << QStringList { "06:01:00 Heizstab = an (Heizprofil 2: 20,0 °C ≤ 21,0 - 0,6)",
+                   "08:29:00 Heizstab = aus (Heizprofil 2: keine Messung seit 60 min)",
+                   "10:00:00 Heizstab = an (Heizprofil 2: 20,5 °C ≤ 22,0 - 0,6)",
+                   "11:00:00 Heizstab = aus (Heizprofil 2: keine Messung seit 60 min)" };
+        // Two rooms on one heater ("shared" adds "Kueche" with the same actuators): it is on
+        // while either room asks for it and goes off when the last one is warm or silent.
+        QTest::newRow("shared heater")
+            << QStringLiteral("Heizstab;2;;")
+            << QStringList { "06:00:00 Bad=21", "06:00:00 Kueche=20", "06:01:00 Bad.Temperatur=20",
+                   "06:02:00 Kueche.Temperatur=20", "06:05:00 Kueche.Temperatur=19,2",
+                   "06:10:00 Bad.Temperatur=20,8", "06:15:00 Bad.Temperatur=20,8",
+                   "06:20:00 Kueche.Temperatur=19,8", "06:30:00 Bad.Temperatur=20,3",
+                   "07:00:00 Bad.Temperatur=20,3" }
+            << QStringList { "06:01:00 Heizstab = an (Heizprofil 2 (Bad): 20,0 °C ≤ 21,0 - 0,6)",
+                   "06:20:00 Heizstab = aus (Heizprofil 2 (Kueche): 19,8 °C ≥ 20,0 - 0,3)",
+                   "06:30:00 Heizstab = an (Heizprofil 2 (Bad): 20,3 °C ≤ 21,0 - 0,6)",
+                   "08:00:00 Heizstab = aus (Heizprofil 2 (Bad): keine Messung seit 60 min)" };
     }
 
     void heating()
@@ -588,6 +616,8 @@ private Q_SLOTS:
         house::add(p, QStringLiteral("Klima"), QStringLiteral("Licht"));
         house::add(p, QStringLiteral("HauptHeizen"), QStringLiteral("Licht"));
         house::addThermostat(p, QStringLiteral("Bad"), actuators);
+        if (QByteArray(QTest::currentDataTag()).startsWith("shared"))
+            house::addThermostat(p, QStringLiteral("Kueche"), actuators);
         p.HeatProfiles = QStringLiteral("+0,2/-0,3;-0,3/-0,6;+0,2/+0,5;/;/;/;/;");
         if (QByteArray(QTest::currentDataTag()).startsWith("main switch"))
             p.ProjectData.MainSwitchHeating = QStringLiteral("HauptHeizen");
@@ -608,8 +638,97 @@ private Q_SLOTS:
         std::stable_sort(got.begin(), got.end());
         for (QString &line : got)
             line = line.mid(11);
+        if (got != expected)
+            qWarning().noquote() << got.join(u'\n');
         QCOMPARE(got, expected);
         QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.join(u'\n')));
+    }
+
+    // At the start a thermostat's setpoint takes the latest row of its time table within a
+    // week (sun rows included, a duration still running ends on time); a lamp's rows that
+    // passed before the start are not caught up. Inputs as in heating(), on Monday 12.01.
+    void setpointCaughtUpAtStart_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QStringList>("expected"); // changes of Bad, Heizstab and Lampe
+        QTest::newRow("night after a power cut")
+            << QStringList { "21;Täglich;06:00:00;", "17;Täglich;22:00:00;" }
+            << QStringLiteral("03:00:00") << QStringList { "03:05:00 Bad.Temperatur=16" }
+            << QStringList {
+                   "03:00:00 Bad = 17 (Zeittabelle nachgeholt: Bad Zeile 2 vom 11.01.2026 22:00)",
+                   "03:05:00 Heizstab = an (Heizprofil 2: 16,0 °C ≤ 17,0 - 0,6)",
+                   "04:05:00 Heizstab = aus (Heizprofil 2: keine Messung seit 60 min)",
+                   "06:00:00 Bad = 21 (Zeittabelle Bad Zeile 1)"
+               };
+        QTest::newRow("weekday row over the weekend")
+            << QStringList { "20;Montag-Freitag;06:00:00;", "16;Montag-Freitag;23:00:00;" }
+            << QStringLiteral("05:00:00") << QStringList {}
+            << QStringList { "05:00:00 Bad = 16 (Zeittabelle nachgeholt: Bad Zeile 2 vom "
+                             "09.01.2026 23:00)",
+                   "06:00:00 Bad = 20 (Zeittabelle Bad Zeile 1)" };
+        QTest::newRow("row at the start moment")
+            << QStringList { "21;Täglich;06:00:00;", "17;Täglich;22:00:00;" }
+            << QStringLiteral("06:00:00") << QStringList {}
+            << QStringList {
+                   "06:00:00 Bad = 21 (Zeittabelle nachgeholt: Bad Zeile 1 vom 12.01.2026 06:00)"
+               };
+        QTest::newRow("duration still running")
+            << QStringList { "22;Täglich;02:00:00;02:00:00" } << QStringLiteral("03:00:00")
+            << QStringList {}
+            << QStringList {
+                   "03:00:00 Bad = 22 (Zeittabelle nachgeholt: Bad Zeile 1 vom 12.01.2026 02:00)",
+                   "04:00:00 Bad = 0 (Zeittabelle Bad Zeile 1, Dauer abgelaufen)"
+               };
+        QTest::newRow("duration over before the start")
+            << QStringList { "22;Täglich;02:00:00;02:00:00", "19;Täglich;01:00:00;" }
+            << QStringLiteral("05:00:00") << QStringList {} << QStringList {};
+        TSunData sun;
+        sun.Longitude = 13.4;
+        sun.Latitude = 52.5;
+        const std::optional<QTime> sunset = sunTimes(sun, QDate(2026, 1, 12), kBerlin).sunset;
+        QVERIFY(sunset);
+        QTest::newRow("sunset")
+            << QStringList { "21;Täglich;06:00:00;", "18;Täglich;Sonnenuntergang;" }
+            << QStringLiteral("20:00:00") << QStringList {}
+            << QStringList { QStringLiteral("20:00:00 Bad = 18 (Zeittabelle nachgeholt: Bad "
+                                            "Zeile 2 vom 12.01.2026 %1)")
+                                 .arg(sunset->toString(QStringLiteral("HH:mm"))) };
+    }
+
+    void setpointCaughtUpAtStart()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, from);
+        QFETCH(QStringList, inputs);
+        QFETCH(QStringList, expected);
+        Project p;
+        house(p);
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"))->timeTable()
+            = rows;
+        p.ObjList.find(QStringLiteral("Lampe"))->timeTable()
+            = { QStringLiteral("an;Täglich;01:00:00;") };
+        p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        QList<SimulatedInput> in;
+        for (const QString &i : std::as_const(inputs)) {
+            const qsizetype eq = i.indexOf(QLatin1Char('='));
+            in.append({ at(qPrintable(QStringLiteral("2026-01-12 ") + i.left(8))), i.mid(9, eq - 9),
+                i.mid(eq + 1) });
+        }
+        const SimulationResult r = Simulate(*code,
+            at(qPrintable(QStringLiteral("2026-01-12 ") + from)), at("2026-01-12 20:59:00"), in, 1);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QStringList got;
+        for (const QString &line : only(r.changes, QStringLiteral("Bad"))
+                + only(r.changes, QStringLiteral("Heizstab"))
+                + only(r.changes, QStringLiteral("Lampe")))
+            got << line.mid(11);
+        std::stable_sort(got.begin(), got.end());
+        QCOMPARE(got, expected);
     }
 
     // A reading for a variable the thermostat does not have, or that is no number, is
