@@ -164,8 +164,9 @@ private Q_SLOTS:
         QVERIFY(only(run(other).lines, QStringLiteral("Dimmer")) != dimmer);
     }
 
-    // A thermostat whose time table sets the morning setpoint drives its heating actuator
-    // through the project file, the compiler and the engine; each switch says why.
+    // A thermostat whose time table sets the setpoint (last Monday's row caught up at the
+    // start) drives its heating actuator through the project file, the compiler and the
+    // engine; each switch says why.
     void heatingWithAProfile()
     {
         Project p;
@@ -185,9 +186,9 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors));
         QCOMPARE(only(r.lines, QStringLiteral("Bad")) + only(r.lines, QStringLiteral("Heizstab")),
-            QStringList({ QStringLiteral(
-                              "2026-01-12 06:00:00 Bad = 21,5 (Zeittabelle Bad Zeile 1)"),
-                QStringLiteral("2026-01-12 06:00:00 Heizstab = an (Heizprofil 2: 20,1 °C ≤ 21,5 "
+            QStringList({ QStringLiteral("2026-01-12 05:00:00 Bad = 21,5 (Zeittabelle nachgeholt: "
+                                         "Bad Zeile 1 vom 05.01.2026 06:00)"),
+                QStringLiteral("2026-01-12 05:50:00 Heizstab = an (Heizprofil 2: 20,1 °C ≤ 21,5 "
                                "- 0,6)"),
                 QStringLiteral("2026-01-12 06:30:00 Heizstab = aus (Heizprofil 2: 21,3 °C ≥ 21,5 "
                                "- 0,3)") }));
