@@ -863,9 +863,13 @@ void TMainF::dropMouseMessages()
 void TMainF::showProbeRun()
 {
     // Kept when closed: the period and inputs are there again for the next try.
-    if (!m_probeRun)
+    if (!m_probeRun) {
         m_probeRun = new ProbeRunWindow(
             project(), project().prompter(), [this] { return compileCode(); }, this);
+        // The clock object is set every few seconds and would bury everything else.
+        if (project().ObjList.find(QStringLiteral("Uhr")))
+            m_probeRun->setLeftOut(QStringLiteral("Uhr"));
+    }
     m_probeRun->show();
     m_probeRun->raise();
     m_probeRun->activateWindow();

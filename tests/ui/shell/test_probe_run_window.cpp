@@ -124,6 +124,9 @@ private Q_SLOTS:
         QCOMPARE(
             w->findChild<QDateTimeEdit *>(QStringLiteral("BisEdit"))->dateTime(), today.addDays(1));
         QVERIFY(!button(*w, "SaveBt")->isEnabled());
+        auto *leftOut = w->findChild<QLineEdit *>(QStringLiteral("AusblendenEdit"));
+        QCOMPARE(leftOut->text(), QStringLiteral("Uhr"));
+        leftOut->clear();
         w->close();
 
         w = open();
