@@ -731,6 +731,38 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
+    // A heater left on by the last run whose thermometer never reports after the start goes
+    // off after the hour like one whose thermometer went silent.
+    void heaterLeftOnWithoutReadings()
+    {
+        Project p;
+        house(p);
+        house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
+        house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"));
+        p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        VirtualClock clock(at("2026-01-12 03:00:00"));
+        Engine e(*code, clock, 1);
+        const int heater = e.objectNumber(QStringLiteral("Heizstab"));
+        QString error;
+        const std::optional<Value> on = e.parseValue(heater, QStringLiteral("an"), error);
+        QVERIFY(on);
+        e.keepValues({ { heater, *on } });
+        QStringList seen;
+        e.onChange = [&](const StateChange &c) {
+            if (c.object == heater)
+                seen << c.at.toString(QStringLiteral("HH:mm ")) + e.valueText(c.object) + u' '
+                        + c.reason;
+        };
+        e.start();
+        clock.runUntil(at("2026-01-12 03:59:59"));
+        QCOMPARE(e.valueText(heater), QStringLiteral("an"));
+        clock.runUntil(at("2026-01-12 06:00:00"));
+        QCOMPARE(seen,
+            QStringList { QStringLiteral("04:00 aus Heizprofil 2: keine Messung seit 60 min") });
+    }
+
     // A reading for a variable the thermostat does not have, or that is no number, is
     // refused before the run like any other input.
     void heatingInputsChecked()
