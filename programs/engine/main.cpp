@@ -97,6 +97,9 @@ int main(int argc, char *argv[])
     if (!settings.ownIp.isEmpty())
         options.callers << addressOf(settings.ownIp);
     options.mailCaFile = ReadEngineMailCaFile();
+    const EngineOutletCommands outlets = ReadEngineOutletCommands();
+    options.outlets.player = outlets.player.value_or(options.outlets.player);
+    options.outlets.speech = outlets.speech.value_or(engine::DefaultSpeechCommand());
 
     int rc = 0;
     bool restart = false;

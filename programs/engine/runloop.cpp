@@ -49,9 +49,12 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
                 .arg(qAbs(ms) / 1000)
                 .arg(ms > 0 ? QStringLiteral("vorgestellt") : QStringLiteral("zurückgestellt")));
     };
-    // Mail goes out over TLS to the account the code carries. Displays, sounds and programs
-    // have no outlet here yet; the log says what was left undone rather than dropping it.
+    m_outlets = std::make_unique<engine::EngineOutlets>(m_clock, m_options.outlets);
+    m_outlets->onLog = [](const QString &text) { log(text); };
+    // Mail goes out over TLS to the account the code carries; the rest has its outlets.
     m_engine->onAction = [this](const engine::EngineAction &a) {
+        if (m_outlets->handle(a))
+            return;
         if (a.what == QLatin1String("MAIL")) {
             const QString reason = a.reason;
             engine::MailOptions mail;
@@ -151,6 +154,13 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
 {
     if (engine::CodeReceiver::serves(request.method))
         return answerTransfer(request);
+    if (request.method == QLatin1String("domovia.displays")) {
+        if (!request.params.isEmpty())
+            return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: keine Parameter"));
+        xmlrpc::Response r;
+        r.value = m_outlets->displaysForWire();
+        return r;
+    }
     if (request.method != QLatin1String("domovia.runloop"))
         return fault(
             xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));

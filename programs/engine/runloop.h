@@ -5,6 +5,7 @@
 #include "core/engine/code_transfer.h"
 #include "core/engine/engine.h"
 #include "core/engine/engine_hardware.h"
+#include "core/engine/engine_outlets.h"
 #include "core/hardware/xmlrpc_server.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@ public:
         QList<QHostAddress> callers; // besides this PC's own addresses
         QString mailCaFile; // authorities for the mail server besides the system's
         QString central; // host of the BidCoS services
+        engine::OutletOptions outlets; // sounds and speech
     };
 
     Runloop(engine::ExecutionProgram program, Options options, QObject *parent = nullptr);
@@ -59,6 +61,7 @@ private:
     engine::RealClock m_clock;
     std::unique_ptr<engine::Engine> m_engine;
     std::unique_ptr<engine::EngineHardware> m_hardware;
+    std::unique_ptr<engine::EngineOutlets> m_outlets;
     XmlRpcServer m_server;
     QString m_error;
     QString m_valuesFile;

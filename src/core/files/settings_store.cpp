@@ -21,6 +21,8 @@ const QString kOldSuite = QStringLiteral("HMSuite");
 const QString kShared = QStringLiteral("central/SETTINGS");
 const QString kRunloopFiles = QStringLiteral("RunloopWin/FILES");
 const QString kRunloopMail = QStringLiteral("Runloop/MAIL");
+const QString kRunloopAudio = QStringLiteral("Runloop/AUDIO");
+const QString kRunloopSpeech = QStringLiteral("Runloop/SPEECH");
 const QString kVisuInit = QStringLiteral("VEVIDOVUDOZ/INITALL");
 const QString kEmptySunTime = QStringLiteral("  :  :  ");
 
@@ -230,6 +232,25 @@ QString ReadEngineMailCaFile()
     if (!mail.exists())
         mail = Key(machine.get(), kRunloopMail);
     return mail.str(QStringLiteral("CAFILE")).trimmed();
+}
+
+EngineOutletCommands ReadEngineOutletCommands()
+{
+    const auto user = openHive(QSettings::UserScope);
+    const auto machine = openHive(QSettings::SystemScope);
+    auto command = [&](const QString &path, const QString &name) -> std::optional<QString> {
+        Key key(user.get(), path);
+        if (!key.has(name))
+            key = Key(machine.get(), path);
+        if (!key.has(name))
+            return std::nullopt;
+        // The settings file splits a value with commas into a list.
+        const QVariant v = key.raw(name);
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", "))
+                                                    : v.toString().trimmed();
+    };
+    return { command(kRunloopAudio, QStringLiteral("PLAYER")),
+        command(kRunloopSpeech, QStringLiteral("PROGRAM")) };
 }
 
 int SettingsDayNumber(const QDate &date)

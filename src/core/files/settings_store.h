@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Project;
 class SecretStore;
@@ -62,6 +63,16 @@ QString ReadTransferFile(const QString &programDir);
 /// server's certificate may come from besides the system's, for a server with a private CA;
 /// empty when none is set.
 QString ReadEngineMailCaFile();
+
+/// The engine's settings "Runloop/AUDIO/PLAYER" and "Runloop/SPEECH/PROGRAM": the command
+/// lines of its audio player and its speech program. Not set: nullopt; set but empty: the
+/// outlet is turned off.
+struct EngineOutletCommands
+{
+    std::optional<QString> player;
+    std::optional<QString> speech;
+};
+EngineOutletCommands ReadEngineOutletCommands();
 
 /// The day number the settings keep: days since 30 December 1899.
 int SettingsDayNumber(const QDate &date);

@@ -4,6 +4,7 @@
 #include "core/files/project_writer.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
+#include "core/hardware/xmlrpc_call.h"
 #include "house_project.h"
 #include "smtp_test_server.h"
 #include "test_support.h"
@@ -331,6 +332,77 @@ private Q_SLOTS:
         }
         setEngineSetting(u"Runloop/MAIL/CAFILE"_qs, QVariant());
         QFile::remove(m_dir.filePath(u"Post.ZST"_qs));
+    }
+
+    // A program's statements towards the outside on the running engine: a program started
+    // with its arguments as written, a text spoken by the configured speech program, and the
+    // messages served to the visualisation.
+    void outletsReachTheMachine()
+    {
+        // Each writes its arguments and its input to a file of its own.
+        auto recorder = [&](const QString &name) {
+            const QString path = m_dir.filePath(name + u".sh"_qs);
+            write(path,
+                QStringLiteral("#!/bin/sh\n"
+                               "for a in \"$@\"; do printf '%s|' \"$a\" >> '%1'; done\n"
+                               "cat >> '%1'\n"
+                               "echo >> '%1'\n")
+                    .arg(m_dir.filePath(name + u".txt"_qs))
+                    .toUtf8());
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+            QFile::remove(m_dir.filePath(name + u".txt"_qs));
+            return path;
+        };
+        const QString program = recorder(u"auf zeichnen"_qs);
+        const QString speech = recorder(u"sprecher"_qs);
+        Project p;
+        house::build(p);
+        TPSObj *knopf = p.ObjList.find(u"Knopf"_qs);
+        knopf->ExecTime = 16; // every second
+        knopf->AnwList
+            = { house::menu(BuildStartProgram(
+                    u"\"%1\" \"zwei Wörter\" ; rm -rf %2"_qs.arg(program, m_dir.path()))),
+                  house::manual(u"Sprachausgabe(\"Die Haustür ist offen\")"_qs),
+                  house::manual(u"Anzeigen(\"Fenster schließen!\", 30)"_qs),
+                  house::manual(u"Anzeigen(\"Frost\")"_qs), house::manual(u"Anzeigen(\"Post\")"_qs),
+                  house::manual(u"LöscheAnzeige(\"Frost\")"_qs), house::menu(u"e-mails holen"_qs) };
+        const QString code = m_dir.filePath(u"Aussen.CEP"_qs);
+        compile(p, code);
+        setEngineSetting(u"Runloop/SPEECH/PROGRAM"_qs, u"\"%1\" -v de"_qs.arg(speech));
+        QProcess engine;
+        start(engine, { code, u"NOHDW"_qs });
+        QVERIFY(engine.waitForStarted());
+        QVERIFY(!waitForState().isEmpty());
+        auto calls = [&](const QString &name) {
+            return QString::fromUtf8(readAll(m_dir.filePath(name + u".txt"_qs))).split(u'\n');
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(calls(u"sprecher"_qs).size() > 4, 8000);
+        const xmlrpc::CallResult shown
+            = xmlrpc::call(kHost, m_port, u"domovia.displays"_qs, {}, 5000, 1 << 20);
+        QByteArray answer;
+        QVERIFY(ask(300, answer) > 0);
+        QVERIFY(engine.waitForFinished(10000));
+        const QString log = QString::fromUtf8(engine.readAllStandardError());
+        setEngineSetting(u"Runloop/SPEECH/PROGRAM"_qs, QVariant());
+        QFile::remove(m_dir.filePath(u"Aussen.ZST"_qs));
+
+        const QStringList started = calls(u"auf zeichnen"_qs);
+        QVERIFY2(started.size() > 2, qPrintable(started.join(u'\n')));
+        QCOMPARE(started.first(), u"zwei Wörter|;|rm|-rf|%1|"_qs.arg(m_dir.path()));
+        QCOMPARE(calls(u"sprecher"_qs).mid(0, 2),
+            (QStringList { u"-v|de|Die Haustür ist offen"_qs, QString() }));
+        QVERIFY(QFileInfo(program).isFile());
+        QVERIFY2(log.contains(u"Programm gestartet: „"_qs), qPrintable(log));
+        QCOMPARE(log.count(u"E-Mails abholen wird von dieser Ausführung nicht unterstützt"_qs), 1);
+
+        QCOMPARE(shown.status, xmlrpc::CallResult::Status::Ok);
+        const QVariantList messages = shown.value.toList();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).toMap().value(u"text"_qs).toString(), u"Fenster schließen!"_qs);
+        const QDateTime since = messages.at(0).toMap().value(u"since"_qs).toDateTime();
+        QCOMPARE(messages.at(0).toMap().value(u"until"_qs).toDateTime(), since.addSecs(30));
+        QCOMPARE(messages.at(1).toMap().value(u"text"_qs).toString(), u"Post"_qs);
+        QVERIFY(!messages.at(1).toMap().contains(u"until"_qs));
     }
 
     void refusesWrongCalls()
