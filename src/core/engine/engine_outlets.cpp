@@ -8,9 +8,13 @@
 #include <QStandardPaths>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace engine {
 
 namespace {
+
+constexpr int kMaxComplaint = 1024;
 
 // A name without a folder is looked up on the search path; one with a folder must be an
 // executable file.
@@ -125,7 +129,8 @@ void EngineOutlets::playFile(const EngineAction &a)
     }
     const QStringList player = QProcess::splitCommand(m_options.player);
     if (player.isEmpty()) {
-        log(refused.arg(quoted(name), QStringLiteral("kein Abspielprogramm eingestellt"), a.reason));
+        log(refused.arg(
+            quoted(name), QStringLiteral("kein Abspielprogramm eingestellt"), a.reason));
         return;
     }
     const QString program = executableFor(player.first());
@@ -166,7 +171,9 @@ void EngineOutlets::speak(const EngineAction &a)
 void EngineOutlets::enqueue(Sound sound)
 {
     if (m_current && int(m_waiting.size()) >= kMaxWaiting) {
-        log(QStringLiteral("%1 entfällt: schon %2 Ausgaben warten").arg(sound.what).arg(kMaxWaiting));
+        log(QStringLiteral("%1 entfällt: schon %2 Ausgaben warten")
+                .arg(sound.what)
+                .arg(kMaxWaiting));
         return;
     }
     m_waiting.push_back(std::move(sound));
@@ -186,7 +193,6 @@ void EngineOutlets::playNext()
     process->setProgram(sound.program);
     process->setArguments(sound.arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
     if (sound.input.isEmpty())
         process->setStandardInputFile(QProcess::nullDevice());
     const QString what = sound.what;
@@ -198,12 +204,25 @@ void EngineOutlets::playNext()
         process->deleteLater();
         playNext();
     };
+    // The player's last complaint explains a failure in the log; only the tail is kept.
+    auto complaint = std::make_shared<QByteArray>();
+    connect(process, &QProcess::readyReadStandardError, this, [process, complaint] {
+        complaint->append(process->readAllStandardError());
+        if (complaint->size() > kMaxComplaint)
+            complaint->remove(0, complaint->size() - kMaxComplaint);
+    });
     connect(process, &QProcess::finished, this,
-        [this, what, program, done](int code, QProcess::ExitStatus status) {
+        [this, what, program, done, complaint](int code, QProcess::ExitStatus status) {
+            const QString last
+                = QString::fromLocal8Bit(complaint->trimmed()).split(u'\n').constLast().trimmed();
+            const QString why = last.isEmpty() ? QString() : QStringLiteral(": ") + last;
             if (status != QProcess::NormalExit)
-                log(QStringLiteral("%1: %2 abgebrochen").arg(what, quoted(program)));
+                log(QStringLiteral("%1: %2 abgebrochen%3").arg(what, quoted(program), why));
             else if (code != 0)
-                log(QStringLiteral("%1: %2 endete mit Code %3").arg(what, quoted(program)).arg(code));
+                log(QStringLiteral("%1: %2 endete mit Code %3%4")
+                        .arg(what, quoted(program))
+                        .arg(code)
+                        .arg(why));
             done();
         });
     connect(process, &QProcess::errorOccurred, this,
@@ -259,7 +278,8 @@ QVariantList EngineOutlets::displaysForWire()
 {
     QVariantList list;
     for (const DisplayMessage &m : displays()) {
-        QVariantMap entry { { QStringLiteral("text"), m.text }, { QStringLiteral("since"), m.since } };
+        QVariantMap entry { { QStringLiteral("text"), m.text },
+            { QStringLiteral("since"), m.since } };
         if (m.until.isValid())
             entry.insert(QStringLiteral("until"), m.until);
         list << entry;

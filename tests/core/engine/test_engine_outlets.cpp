@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!script(u"auf zeichnen.sh"_qs, record).isEmpty());
         QVERIFY(QDir(m_dir.path()).mkpath(u"x"_qs));
         auto o = outlets();
-        QVERIFY(o->handle(action(u"PROGRAMM"_qs, line.arg(m_dir.path()))));
+        QVERIFY(o->handle(action(u"PROGRAMM"_qs, line.replace(u"%1"_qs, m_dir.path()))));
         QTRY_COMPARE(lines(record).value(arguments.size() + 1), u"end"_qs);
         QStringList expected { u"start"_qs };
         for (const QString &a : arguments)
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void programsThatCannotStartAreLogged_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // up to the system's reason, if any
         QTest::newRow("unknown name")
             << u"gibtesnicht-xyz --hilfe"_qs
             << u"Programm „gibtesnicht-xyz --hilfe“ nicht gestartet: „gibtesnicht-xyz“ nicht "
@@ -140,6 +140,8 @@ private Q_SLOTS:
             << u"%1/daten.txt"_qs
             << u"Programm „%1/daten.txt“ nicht gestartet: „%1/daten.txt“ nicht gefunden oder "
                "nicht ausführbar (Programm Test)"_qs;
+        QTest::newRow("not a program")
+            << u"%1/kaputt.bin"_qs << u"Programm „%1/kaputt.bin“ nicht gestartet: execv: "_qs;
         QTest::newRow("empty") << u"  "_qs
                                << u"Starte Windows-Programm: kein Programm angegeben (Programm "
                                   "Test)"_qs;
@@ -152,8 +154,18 @@ private Q_SLOTS:
         QVERIFY(data.open(QIODevice::WriteOnly));
         data.close();
         auto o = outlets();
-        o->handle(action(u"PROGRAMM"_qs, line.arg(m_dir.path())));
-        QCOMPARE(m_log, QStringList { message.arg(m_dir.path()) });
+        QFile binary(path(u"kaputt.bin"_qs));
+        QVERIFY(binary.open(QIODevice::WriteOnly));
+        binary.write("\x7f"
+                     "ELF\x02\x01\x01");
+        binary.close();
+        QVERIFY(binary.setPermissions(binary.permissions() | QFileDevice::ExeOwner));
+        o->handle(action(u"PROGRAMM"_qs, line.replace(u"%1"_qs, m_dir.path())));
+        // The system's reason is in the user's language; the rest is exact.
+        QCOMPARE(m_log.size(), 1);
+        QVERIFY2(m_log.first().startsWith(message.replace(u"%1"_qs, m_dir.path()))
+                && m_log.first().endsWith(u"(Programm Test)"_qs),
+            qPrintable(logText()));
     }
 
     // Sounds and texts play one after the other, each to its end, through the configured
@@ -189,6 +201,44 @@ private Q_SLOTS:
         QVERIFY2(m_log.isEmpty(), qPrintable(logText()));
     }
 
+    // The default player against ALSA's null device: a sound file plays quietly, a broken
+    // one is logged with the player's own complaint.
+    void aplayPlaysToTheNullDevice()
+    {
+        const QString aplay = QStandardPaths::findExecutable(u"aplay"_qs);
+        QVERIFY2(!aplay.isEmpty(), "aplay missing: scripts/install-deps installs alsa-utils");
+        QFile good(path(u"gong.wav"_qs));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        const quint32 samples = 800, bytes = samples * 2;
+        QByteArray header("RIFF");
+        QDataStream out(&header, QIODevice::Append);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << quint32(36 + bytes);
+        header.append("WAVEfmt ");
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000)
+            << quint16(2) << quint16(16);
+        header.append("data");
+        out << bytes;
+        good.write(header);
+        good.write(QByteArray(int(bytes), '\0'));
+        good.close();
+        QFile bad(path(u"kaputt.wav"_qs));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x09\0", 22));
+        bad.close();
+
+        engine::OutletOptions options;
+        options.player = u"aplay -q -D null"_qs;
+        auto o = outlets(options);
+        o->handle(action(u"WAVE"_qs, good.fileName()));
+        o->handle(action(u"WAVE"_qs, bad.fileName()));
+        QTRY_VERIFY_WITH_TIMEOUT(!o->playing(), 10000);
+        QCOMPARE(m_log.size(), 1);
+        const QString expected
+            = u"Audio-Datei „%1“: „%2“ endete mit Code 1: aplay: "_qs.arg(bad.fileName(), aplay);
+        QVERIFY2(m_log.first().startsWith(expected), qPrintable(logText()));
+    }
+
     void soundsThatCannotPlayAreLogged_data()
     {
         QTest::addColumn<QString>("what");
@@ -208,10 +258,9 @@ private Q_SLOTS:
         QTest::newRow("no player") << u"WAVE"_qs << wav << QString() << QString()
                                    << u"Audio-Datei „%1“ nicht abgespielt: kein Abspielprogramm "
                                       "eingestellt (Programm Test)"_qs.arg(wav);
-        QTest::newRow("player fails")
-            << u"WAVE"_qs << wav << u"false"_qs << QString()
-            << u"Audio-Datei „%1“: „%2“ endete mit Code 1"_qs.arg(
-                   wav, QStandardPaths::findExecutable(u"false"_qs));
+        QTest::newRow("player fails") << u"WAVE"_qs << wav << u"false"_qs << QString()
+                                      << u"Audio-Datei „%1“: „%2“ endete mit Code 1"_qs.arg(
+                                             wav, QStandardPaths::findExecutable(u"false"_qs));
         QTest::newRow("no speech") << u"SPRACHE"_qs << u"Hallo"_qs << u"true"_qs << QString()
                                    << u"Sprachausgabe „Hallo“ nicht angesagt: kein Sprachprogramm "
                                       "eingestellt oder installiert (Programm Test)"_qs;
@@ -271,7 +320,8 @@ private Q_SLOTS:
         o->handle(action(u"ANZEIGEN"_qs, u"Frost"_qs));
         o->handle(action(u"ANZEIGEN"_qs, u"Post ist da"_qs, 60));
         o->handle(action(u"ANZEIGEN"_qs, QString()));
-        QCOMPARE(shown(), (QStringList { u"Fenster schließen!"_qs, u"Frost"_qs, u"Post ist da"_qs }));
+        QCOMPARE(
+            shown(), (QStringList { u"Fenster schließen!"_qs, u"Frost"_qs, u"Post ist da"_qs }));
         const QVariantList wire = o->displaysForWire();
         QCOMPARE(wire.size(), 3);
         const QVariantMap first = wire.first().toMap();

@@ -339,6 +339,33 @@ private Q_SLOTS:
         QCOMPARE(r.EinstData.AutoSaveMinutes, 30); // the user's own copy now
     }
 
+    // Not set, set empty (turned off), the machine's as fall-back, and a line with a comma,
+    // which the settings file would split into a list.
+    void engineOutletCommands()
+    {
+        Hives hives;
+        EngineOutletCommands none = ReadEngineOutletCommands();
+        QVERIFY(!none.player && !none.speech);
+        {
+            auto machine = Hives::machine();
+            machine->setValue(QStringLiteral("Runloop/AUDIO/PLAYER"), QStringLiteral("paplay"));
+            machine->setValue(
+                QStringLiteral("Runloop/SPEECH/PROGRAM"), QStringLiteral("espeak-ng -v de"));
+            auto user = Hives::user();
+            user->setValue(QStringLiteral("Runloop/SPEECH/PROGRAM"), QString());
+        }
+        EngineOutletCommands c = ReadEngineOutletCommands();
+        QCOMPARE(c.player, std::optional<QString>(QStringLiteral("paplay")));
+        QCOMPARE(c.speech, std::optional<QString>(QString()));
+        {
+            auto user = Hives::user();
+            user->setValue(QStringLiteral("Runloop/AUDIO/PLAYER"),
+                QStringList { QStringLiteral("mpv --af=volume=5"), QStringLiteral("b") });
+        }
+        c = ReadEngineOutletCommands();
+        QCOMPARE(c.player, std::optional<QString>(QStringLiteral("mpv --af=volume=5, b")));
+    }
+
     void compileResultTellsTheOtherPrograms()
     {
         Hives hives;
