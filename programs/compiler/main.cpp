@@ -1,24 +1,11 @@
 // DYCompile: compiles the work file of the workstation into execution code and a listing.
 // Usage: DYCompile <work file> [<program folder>]
 
+#include "core/hardware/program_registry.h"
 #include "core/language/compiler_run.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-namespace {
-
-// The workstation quotes both arguments and leaves the second quote open.
-QString unquoted(QString arg)
-{
-    if (arg.startsWith(QLatin1Char('"')))
-        arg.remove(0, 1);
-    if (arg.endsWith(QLatin1Char('"')))
-        arg.chop(1);
-    return arg;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -28,7 +15,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "Aufruf: DYCompile <Act_File.$$$> [<Programmverzeichnis>]\n";
         return 2;
     }
-    const CompileRunResult result = RunCompiler(unquoted(args.at(1)));
+    const CompileRunResult result = RunCompiler(UnquotedArgument(args.at(1)));
     if (!result.written) {
         QTextStream(stderr) << result.listingFile << ": " << result.error << '\n';
         return 2;

@@ -29,14 +29,10 @@ void log(const QString &text)
 
 xmlrpc::Response Runloop::answerTransfer(const xmlrpc::Request &request)
 {
-    if (m_ending) {
-        xmlrpc::Response r;
-        r.isFault = true;
-        r.faultCode = engine::EngineEnding;
-        r.faultString = QStringLiteral("Die Ausführung wird gerade beendet oder neu gestartet; "
-                                       "bitte erneut übertragen.");
-        return r;
-    }
+    if (m_ending)
+        return xmlrpc::faultResponse(engine::EngineEnding,
+            QStringLiteral("Die Ausführung wird gerade beendet oder neu gestartet; "
+                           "bitte erneut übertragen."));
     if (!m_receiver) {
         m_receiver = std::make_unique<engine::CodeReceiver>(engine::CodeReceiver::Options {
             m_options.codeFile, engine::TransferKeyFileOf(m_options.codeFile) });

@@ -17,16 +17,6 @@
 
 namespace {
 
-// The workstation quotes its arguments.
-QString unquoted(QString arg)
-{
-    if (arg.startsWith(QLatin1Char('"')))
-        arg.remove(0, 1);
-    if (arg.endsWith(QLatin1Char('"')))
-        arg.chop(1);
-    return arg.trimmed();
-}
-
 int refuse(const QString &text, int code)
 {
     QTextStream(stderr) << "Runloop: " << text << Qt::endl;
@@ -51,7 +41,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     for (QString &a : args)
-        a = unquoted(a);
+        a = UnquotedArgument(a);
     if (args.size() == 2 && args.at(0) == QLatin1String("--schluessel"))
         return SetUpTransferKey(args.at(1));
     const bool noHardware

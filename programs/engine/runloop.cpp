@@ -18,15 +18,6 @@ constexpr int kEndDelayMs = 200;
 // Values that change every second are written every few seconds, not each time.
 constexpr int kSaveDelayMs = 3000;
 
-xmlrpc::Response fault(int code, const QString &text)
-{
-    xmlrpc::Response r;
-    r.isFault = true;
-    r.faultCode = code;
-    r.faultString = text;
-    return r;
-}
-
 void log(const QString &text)
 {
     QTextStream(stderr) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text
@@ -156,17 +147,19 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
         return answerTransfer(request);
     if (request.method == QLatin1String("domovia.displays")) {
         if (!request.params.isEmpty())
-            return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: keine Parameter"));
+            return xmlrpc::faultResponse(
+                xmlrpc::InvalidParams, QStringLiteral("Erwartet: keine Parameter"));
         xmlrpc::Response r;
         r.value = m_outlets->displaysForWire();
         return r;
     }
     if (request.method != QLatin1String("domovia.runloop"))
-        return fault(
+        return xmlrpc::faultResponse(
             xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
     const QVariant command = request.params.value(0);
     if (request.params.size() != 1 || command.typeId() != QMetaType::Int)
-        return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: eine Befehlsnummer (int)"));
+        return xmlrpc::faultResponse(
+            xmlrpc::InvalidParams, QStringLiteral("Erwartet: eine Befehlsnummer (int)"));
     xmlrpc::Response r;
     switch (command.toInt()) {
     case kStateCommand:
@@ -181,7 +174,7 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
         r.value = QStringLiteral("OK");
         return r;
     default:
-        return fault(
+        return xmlrpc::faultResponse(
             xmlrpc::InvalidParams, QStringLiteral("Unbekannter Befehl: %1").arg(command.toInt()));
     }
 }

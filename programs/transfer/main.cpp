@@ -50,15 +50,6 @@ struct Outcome
     QString message;
 };
 
-QString unquoted(QString arg)
-{
-    if (arg.startsWith(QLatin1Char('"')))
-        arg.remove(0, 1);
-    if (arg.endsWith(QLatin1Char('"')))
-        arg.chop(1);
-    return arg.trimmed();
-}
-
 // "&;<folder>;<name>": the folder may hold ';', the name not.
 QString fileOfArgument(const QString &arg)
 {
@@ -208,7 +199,7 @@ int main(int argc, char *argv[])
     QStringList args;
     for (const QString &a : QCoreApplication::arguments().mid(1))
         if (a != QLatin1String("--leise"))
-            args << unquoted(a);
+            args << UnquotedArgument(a);
     QTextStream err(stderr);
     if (args == QStringList { QStringLiteral("--neuer-schluessel") })
         return makeKey();

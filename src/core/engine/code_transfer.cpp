@@ -30,15 +30,6 @@ constexpr QFileDevice::Permissions kOthersMay = QFileDevice::ReadGroup | QFileDe
     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
     | QFileDevice::ExeOther;
 
-xmlrpc::Response fault(int code, const QString &text)
-{
-    xmlrpc::Response r;
-    r.isFault = true;
-    r.faultCode = code;
-    r.faultString = text;
-    return r;
-}
-
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
@@ -301,12 +292,13 @@ xmlrpc::Response CodeReceiver::answer(const xmlrpc::Request &request)
 {
     if (request.method == kChallengeMethod) {
         if (!request.params.isEmpty())
-            return fault(xmlrpc::InvalidParams, QStringLiteral("Erwartet: keine Parameter"));
+            return xmlrpc::faultResponse(
+                xmlrpc::InvalidParams, QStringLiteral("Erwartet: keine Parameter"));
         return challenge();
     }
     if (request.method == kTransferMethod)
         return transfer(request);
-    return fault(
+    return xmlrpc::faultResponse(
         xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
 }
 
@@ -315,7 +307,7 @@ std::optional<QByteArray> CodeReceiver::key(xmlrpc::Response &refusal) const
     QString error;
     auto k = ReadTransferKeyFile(m_options.keyFile, error);
     if (!k)
-        refusal = fault(
+        refusal = xmlrpc::faultResponse(
             NoTransferKey, QStringLiteral("Die Ausführung nimmt keinen Code an: %1").arg(error));
     return k;
 }
@@ -356,13 +348,13 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
     const QVariantList &p = request.params;
     if (p.size() != 3 || p.at(0).typeId() != QMetaType::QByteArray
         || p.at(1).typeId() != QMetaType::QString || p.at(2).typeId() != QMetaType::QString)
-        return fault(xmlrpc::InvalidParams,
+        return xmlrpc::faultResponse(xmlrpc::InvalidParams,
             QStringLiteral("Erwartet: verschlüsselter Code (base64), Challenge, Nonce (string)"));
     const QByteArray sealed = p.at(0).toByteArray();
     const QString challengeText = p.at(1).toString();
     const QString nonce = p.at(2).toString();
     if (!nonceBytes(nonce))
-        return fault(xmlrpc::InvalidParams,
+        return xmlrpc::faultResponse(xmlrpc::InvalidParams,
             QStringLiteral("Die Nonce muss aus %1 Hexadezimalziffern bestehen.")
                 .arg(2 * kTransferNonceBytes));
 
@@ -372,23 +364,23 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
         return refusal;
     // Taken whatever follows: a challenge never serves a second attempt.
     if (!takeChallenge(challengeText))
-        return fault(NotAuthenticated,
+        return xmlrpc::faultResponse(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Challenge ist unbekannt, abgelaufen "
                            "oder schon benutzt."));
     if (sealed.size() > kMaxTransferCodeBytes + kTransferTagBytes)
-        return fault(CodeTooLarge,
+        return xmlrpc::faultResponse(CodeTooLarge,
             QStringLiteral("Übertragung abgelehnt: der Code ist größer als %1 MiB.")
                 .arg(kMaxTransferCodeBytes / (1024 * 1024)));
     const std::optional<QByteArray> opened = OpenTransferCode(*k, challengeText, nonce, sealed);
     if (!opened)
-        return fault(NotAuthenticated,
+        return xmlrpc::faultResponse(NotAuthenticated,
             QStringLiteral("Übertragung abgelehnt: die Signatur stimmt nicht (anderer "
                            "Übertragungsschlüssel?)."));
     const QByteArray &code = *opened;
 
     QString error;
     if (!ReadExecutionCode(code, error))
-        return fault(CodeRefused,
+        return xmlrpc::faultResponse(CodeRefused,
             QStringLiteral("Ausführungscode abgelehnt, der bisherige bleibt: %1").arg(error));
 
     // The code holds the mail password: restricted before a byte of it is written.
@@ -398,7 +390,7 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
             writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && writer.write(code) && writer.commit();
     if (!written)
-        return fault(CodeNotWritten,
+        return xmlrpc::faultResponse(CodeNotWritten,
             QStringLiteral("Der Ausführungscode kann nicht geschrieben werden, der bisherige "
                            "bleibt: %1")
                 .arg(writer.errorString()));

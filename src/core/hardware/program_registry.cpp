@@ -173,6 +173,15 @@ bool ProgramInstanceLock::quitOnCloseRequest()
 #endif
 }
 
+QString UnquotedArgument(QString arg)
+{
+    if (arg.startsWith(QLatin1Char('"')))
+        arg.remove(0, 1);
+    if (arg.endsWith(QLatin1Char('"')))
+        arg.chop(1);
+    return arg.trimmed();
+}
+
 QString ProgramFile(const QString &programDir, const QString &name)
 {
 #ifdef Q_OS_WIN

@@ -12,6 +12,9 @@
 
 /// The path of the companion program name in programDir, as this platform names executables.
 QString ProgramFile(const QString &programDir, const QString &name);
+/// An argument as a companion program gets it: the workstation puts arguments in double
+/// quotes (the second one may be missing), which are taken off with surrounding blanks.
+QString UnquotedArgument(QString arg);
 
 class ProgramRegistry
 {

@@ -40,6 +40,16 @@ struct Response
     QVariant value; // the one result when not a fault
 };
 
+/// A fault answer with its code and text.
+inline Response faultResponse(int code, const QString &text)
+{
+    Response r;
+    r.isFault = true;
+    r.faultCode = code;
+    r.faultString = text;
+    return r;
+}
+
 /// Reads a methodCall. False with an error text for anything that is not a well-formed call
 /// within the bounds (document type declarations are refused).
 bool parseRequest(QByteArrayView xml, Request &out, QString &error);
