@@ -4,6 +4,29 @@
 
 namespace engine {
 
+namespace {
+
+/// A multi-line text on one line of the list: its lines separated by " / ", other control
+/// characters as blanks, so that a terminal or the list never gets them raw.
+QString oneLine(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar ch : value) {
+        if (ch == QChar(7) || ch == QLatin1Char('\n'))
+            out += QStringLiteral(" / ");
+        else if (ch == QLatin1Char('\r'))
+            continue;
+        else if (ch.unicode() < 32 || ch.unicode() == 127)
+            out += QLatin1Char(' ');
+        else
+            out += ch;
+    }
+    return out;
+}
+
+} // namespace
+
 SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from,
     const QDateTime &to, const QList<SimulatedInput> &inputs, quint32 seed,
     const QStringList &leftOut)
@@ -56,7 +79,7 @@ SimulationResult Simulate(const ExecutionProgram &program, const QDateTime &from
             return;
         result.changes << QStringLiteral("%1 %2 = %3 (%4)")
                               .arg(c.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                  program.objects.at(c.object).name, c.value, c.reason);
+                                  program.objects.at(c.object).name, oneLine(c.value), c.reason);
     };
     engine.onMessage = [&](const QString &m) { result.messages << m; };
     engine.start();

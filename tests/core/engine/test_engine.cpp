@@ -179,6 +179,23 @@ private Q_SLOTS:
             qPrintable(r.messages[0]));
     }
 
+    // A text of several lines stays on its one line of the list, readable.
+    void multiLineTextOnOneLine()
+    {
+        Project p;
+        house(p);
+        TPSObj *nacht = p.ObjList.find(QStringLiteral("Nacht"));
+        nacht->AnwList = program({ "Anzeige:=\"Gute Nacht\aAlle T\xc3\xbcren\tzu\"" });
+        p.MakroTimeList << QStringLiteral("Täglich;22:00:00;Nacht");
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const SimulationResult r
+            = Simulate(*code, at("2026-03-07 21:00:00"), at("2026-03-07 23:00:00"), {}, 1);
+        QVERIFY(r.changes.contains(QStringLiteral("2026-03-07 22:00:00 Anzeige = Gute Nacht / Alle "
+                                                  "Türen zu (Programm Nacht Zeile 1, Makrozeit "
+                                                  "Zeile 1)")));
+    }
+
     // Time tables by weekday with a duration, by the sun, and on the days the clock changes:
     // a time the spring change skips fires once when the clock jumps, the autumn's twice
     // shown time once.
