@@ -267,10 +267,7 @@ std::optional<QByteArray> ReadTransferKeyFile(const QString &path, QString &erro
 bool WriteTransferKeyFile(const QString &path, const QByteArray &key, QString &error)
 {
     SafeFileWriter writer(path);
-    // Restricted before a single key byte goes in.
-    const bool ok = writer.open()
-        && QFile::setPermissions(
-            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    const bool ok = writer.open(SafeFileWriter::Access::OwnerOnly)
         && writer.write(TransferKeyText(key).toLatin1() + '\n') && writer.commit();
     if (!ok)
         error = QStringLiteral("Die Schlüsseldatei %1 kann nicht geschrieben werden: %2")
@@ -383,12 +380,10 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
         return xmlrpc::faultResponse(CodeRefused,
             QStringLiteral("Ausführungscode abgelehnt, der bisherige bleibt: %1").arg(error));
 
-    // The code holds the mail password: restricted before a byte of it is written.
+    // The code holds the mail password.
     SafeFileWriter writer(m_options.codeFile);
-    const bool written = writer.open()
-        && QFile::setPermissions(
-            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && writer.write(code) && writer.commit();
+    const bool written
+        = writer.open(SafeFileWriter::Access::OwnerOnly) && writer.write(code) && writer.commit();
     if (!written)
         return xmlrpc::faultResponse(CodeNotWritten,
             QStringLiteral("Der Ausführungscode kann nicht geschrieben werden, der bisherige "

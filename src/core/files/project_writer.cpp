@@ -1170,18 +1170,12 @@ bool WriteProject(const Project &project, const QString &fileName, WriteMode mod
     if (!hasFolder(fileName))
         QDir().mkpath(project.EinstData.projectDir());
 
-    SafeFileWriter out(target);
-    if (!out.open()) {
-        prompter.error(QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + target);
-        return false;
-    }
     // The file coding hides the passwords from the eye, not from other users of this
-    // machine; the renames of the backup rotation keep these permissions.
-    if (holdsSecrets(project)
-        && !QFile::setPermissions(
-            out.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        prompter.error(QStringLiteral("Fehler beim Schreiben der Datei ") + target
-            + QStringLiteral(": Zugriffsrechte können nicht gesetzt werden"));
+    // machine; the renames of the backup rotation keep the mode.
+    SafeFileWriter out(target);
+    if (!out.open(holdsSecrets(project) ? SafeFileWriter::Access::OwnerOnly
+                                        : SafeFileWriter::Access::Default)) {
+        prompter.error(QStringLiteral("Fehlerhafter Verzeichnis- oder Dateiname: \n") + target);
         return false;
     }
 

@@ -73,14 +73,18 @@ SafeFileWriter::~SafeFileWriter()
     abort();
 }
 
-bool SafeFileWriter::open()
+bool SafeFileWriter::open(Access access)
 {
     const QFileInfo fi(m_target);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString name = fi.absoluteDir().filePath(
             tempPrefix(fi) + QString::number(QRandomGenerator::global()->generate(), 16));
         m_file.setFileName(name);
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const bool opened = access == Access::OwnerOnly
+            ? m_file.open(mode, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            : m_file.open(mode);
+        if (opened) {
 #ifdef Q_OS_UNIX
             // Marks the file as being written, so that no other write takes it for a leftover.
             ::flock(m_file.handle(), LOCK_EX | LOCK_NB);

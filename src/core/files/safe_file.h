@@ -11,11 +11,16 @@
 class SafeFileWriter
 {
 public:
+    /// Who may read the file. OwnerOnly creates the temporary file readable and writable by
+    /// its owner alone, so no other user can open it while the secret goes in; the rename
+    /// keeps the mode.
+    enum class Access { Default, OwnerOnly };
+
     explicit SafeFileWriter(const QString &target);
     ~SafeFileWriter(); // removes the temporary file unless committed
 
     /// Creates the temporary file; false with errorString() when the folder is not writable.
-    bool open();
+    bool open(Access access = Access::Default);
     bool write(const QByteArray &bytes);
     /// Flush, sync, close and rename over the target; false leaves the target untouched.
     bool commit();

@@ -53,12 +53,7 @@ bool FileSecretStore::writeAll(const QList<std::pair<QString, QString>> &entries
     for (const auto &[key, value] : entries)
         bytes += key.toUtf8().toBase64() + ' ' + value.toUtf8().toBase64() + '\n';
     SafeFileWriter writer(m_path);
-    if (!writer.open())
-        return false;
-    // Restrict the temporary file before a single secret byte goes into it.
-    if (!QFile::setPermissions(writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    return writer.write(bytes) && writer.commit();
+    return writer.open(SafeFileWriter::Access::OwnerOnly) && writer.write(bytes) && writer.commit();
 }
 
 std::optional<QString> FileSecretStore::load(const QString &key)

@@ -21,17 +21,11 @@ bool writeTextFile(
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
+    // The code holds the mail password; the renames after keep the mode.
     SafeFileWriter writer(path);
-    if (!writer.open()) {
+    if (!writer.open(
+            ownerOnly ? SafeFileWriter::Access::OwnerOnly : SafeFileWriter::Access::Default)) {
         error = writer.errorString();
-        return false;
-    }
-    // Restricted before a single byte goes in, and the renames after keep it so.
-    if (ownerOnly
-        && !QFile::setPermissions(
-            writer.tempPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        error = QStringLiteral("Zugriffsrechte von %1 nicht einschränkbar")
-                    .arg(QDir::toNativeSeparators(writer.tempPath()));
         return false;
     }
     if (!writer.write(ansi::encode(text)) || !writer.commit()) {

@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -95,6 +96,43 @@ private Q_SLOTS:
         held.close();
         QCOMPARE(removeLeftoverTempFiles(target), 1);
         QVERIFY(!QFile::exists(busy));
+    }
+#endif
+
+#ifdef Q_OS_UNIX
+    // A secret file is owner-only from the moment it exists, not tightened after: another
+    // user who opened it in between would keep a readable descriptor. Checked under a
+    // umask that lets everybody read.
+    void ownerOnlyFileIsCreatedOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const mode_t oldMask = ::umask(0);
+        SafeFileWriter writer(dir.filePath(QStringLiteral("geheim.CEX")));
+        const bool opened = writer.open(SafeFileWriter::Access::OwnerOnly);
+        struct stat created
+        {
+        };
+        const int statResult = ::stat(QFile::encodeName(writer.tempPath()).constData(), &created);
+        SafeFileWriter plain(dir.filePath(QStringLiteral("offen.txt")));
+        const bool plainOpened = plain.open();
+        struct stat plainCreated
+        {
+        };
+        ::stat(QFile::encodeName(plain.tempPath()).constData(), &plainCreated);
+        ::umask(oldMask);
+        QVERIFY(opened && plainOpened);
+        QCOMPARE(statResult, 0);
+        QCOMPARE(created.st_mode & 0777, mode_t(0600));
+        QVERIFY2((plainCreated.st_mode & 0044) == 0044, "ordinary files stay readable");
+
+        QVERIFY(writer.write("Kennwort") && writer.commit());
+        struct stat done
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("geheim.CEX"))).constData(),
+                     &done),
+            0);
+        QCOMPARE(done.st_mode & 0777, mode_t(0600));
     }
 #endif
 
