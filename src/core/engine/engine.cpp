@@ -340,7 +340,7 @@ bool Engine::assign(int object, const Value &v, const QString &reason, bool from
     Value next;
     if (o.value.kind == Value::Kind::Text) {
         next = o.value;
-        next.text = textOf(v);
+        next.text = capped(textOf(v), reason);
     } else if (code.art == QLatin1Char('B') || code.art == QLatin1Char('M')
         || code.art == QLatin1Char(' ')) {
         return false;
@@ -494,7 +494,7 @@ bool Engine::set(const Ref &ref, Value v, const QString &reason)
     if (!target)
         return false;
     if (target->kind == Value::Kind::Text) {
-        target->text = textOf(v);
+        target->text = capped(textOf(v), reason);
     } else {
         const std::optional<Value> c = convertTo(*target, v, target->states);
         if (!c) {
@@ -722,7 +722,11 @@ Value Engine::evaluate(const Expression &e, Run &run)
             case Element::Op::Cat: {
                 Value v;
                 v.kind = Value::Kind::Text;
-                v.text = textOf(a) + textOf(b);
+                const QString left = textOf(a), right = textOf(b);
+                v.text = left.size() + right.size() > kMaxTextLength
+                    ? capped(
+                        left + right.left(kMaxTextLength), lineReason(run, run.frames.last(), 0))
+                    : left + right;
                 stack << v;
                 break;
             }
@@ -762,6 +766,21 @@ Value Engine::evaluate(const Expression &e, Run &run)
 }
 
 // --- programs ---
+
+QString Engine::capped(QString text, const QString &where)
+{
+    if (text.size() <= kMaxTextLength)
+        return text;
+    text.truncate(kMaxTextLength);
+    if (!m_textCutReported) {
+        m_textCutReported = true;
+        fault(QStringLiteral("Text länger als %1 Zeichen, gekürzt (%2); weitere Kürzungen werden "
+                             "nicht mehr gemeldet")
+                  .arg(kMaxTextLength)
+                  .arg(where));
+    }
+    return text;
+}
 
 void Engine::fault(const QString &text)
 {

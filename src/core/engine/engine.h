@@ -20,6 +20,10 @@
 
 namespace engine {
 
+/// The longest text a value holds. A program that keeps doubling a text ("T := T + T") would
+/// otherwise take all memory within a minute; the engine cuts it here, says so once and goes on.
+constexpr qsizetype kMaxTextLength = 64 * 1024;
+
 /// A value on the expression stack or in an object or variable.
 struct Value
 {
@@ -122,6 +126,7 @@ private:
     void resume(std::shared_ptr<Run> run);
     bool step(Run &run, const std::shared_ptr<Run> &self);
     void fault(const QString &text);
+    QString capped(QString text, const QString &where);
     QString lineReason(const Run &run, const Frame &f, int row) const;
 
     // time
@@ -178,6 +183,7 @@ private:
     int m_mainHeating = -1, m_mainCooling = -1;
     qint64 m_burstAt = -1;
     int m_burst = 0;
+    bool m_textCutReported = false;
     // Timers still set on the clock check this, so an engine may go before its clock.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -103,10 +103,23 @@ QHash<QString, QString> ReadKeptValues(const QString &path, QString &error)
         return {};
     }
     QHash<QString, QString> out;
+    QStringList tooLong;
     const QJsonObject values = list.toObject();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (it.value().isString())
-            out.insert(it.key(), it.value().toString());
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!it.value().isString())
+            continue;
+        // No value of ours is longer; taking it would hand a runaway text straight back to
+        // the program that grew it.
+        QString value = it.value().toString();
+        if (value.size() > kMaxTextLength)
+            tooLong.append(it.key());
+        else
+            out.insert(it.key(), std::move(value));
+    }
+    if (!tooLong.isEmpty())
+        error = QStringLiteral("Objektwerte in %1 zu lang, diese Objekte beginnen mit ihrem "
+                               "Startwert: %2")
+                    .arg(path, tooLong.join(QStringLiteral(", ")));
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/engine/code_reader.h"
 #include "core/engine/engine.h"
+#include "core/engine/kept_values.h"
 #include "core/engine/simulation.h"
 #include "core/files/ansi_codec.h"
 #include "core/language/execution_code.h"
@@ -13,6 +14,9 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -491,6 +495,46 @@ private Q_SLOTS:
             QVERIFY(onAt.secsTo(offAt) >= 600 && onAt.secsTo(offAt) <= 1800);
         }
         QVERIFY(only(Simulate(*code, from, to, {}, 7).changes, QStringLiteral("Lampe")).isEmpty());
+    }
+
+    // A text that doubles four times a second would take all memory within seconds: it stops
+    // growing at the limit, with one message, and the engine runs on. A kept value of that
+    // size from an earlier run is not taken back.
+    void runawayTextIsCut()
+    {
+        Project p;
+        house(p);
+        p.ObjList.find(QStringLiteral("Uhr"))->ExecTime = 0;
+        TPSObj *anzeige = p.ObjList.find(QStringLiteral("Anzeige"));
+        anzeige->ExecTime = 3;
+        anzeige->AnwList = program({ "Anzeige:=Anzeige + \"ab\" + Anzeige" });
+        const std::optional<ExecutionProgram> code = build(p);
+        QVERIFY(code);
+        const QDateTime from = at("2026-03-02 12:00:00");
+        const SimulationResult r = Simulate(*code, from, from.addSecs(15), {}, 1);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages[0].contains(QStringLiteral("Text länger als 65536 Zeichen, gekürzt")),
+            qPrintable(r.messages[0]));
+        const QStringList lines = only(r.changes, QStringLiteral("Anzeige"));
+        QVERIFY(lines.size() >= 16);
+        const QString prefix = lines.last().left(lines.last().indexOf(QStringLiteral(" = ")) + 3);
+        QCOMPARE(
+            lines.last().indexOf(QStringLiteral(" (Programm")) - prefix.size(), kMaxTextLength);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Haus.ZST"));
+        QString error;
+        QVERIFY(WriteKeptValues(file,
+            { { QStringLiteral("Anzeige"), QString(kMaxTextLength + 1, u'x') },
+                { QStringLiteral("Zaehler"), QStringLiteral("7") } },
+            error));
+        const QHash<QString, QString> kept = ReadKeptValues(file, error);
+        QCOMPARE(
+            kept, (QHash<QString, QString> { { QStringLiteral("Zaehler"), QStringLiteral("7") } }));
+        QVERIFY2(
+            error.contains(QStringLiteral("zu lang")) && error.endsWith(QStringLiteral("Anzeige")),
+            qPrintable(error));
     }
 
     // Programs that set each other off in the same moment end with a message, not a hang;
