@@ -2,6 +2,8 @@
 
 #include "core/hardware/http_message_reader.h"
 
+#include <QDateTime>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -25,6 +27,7 @@ struct XmlRpcServer::Connection
     }
     xmlrpc::HttpMessageReader reader;
     QHostAddress peer;
+    QHostAddress host; // what the peer counts as for the per-host share
     quint64 serial = 0;
     QTimer *headDeadline = nullptr;
     bool answered = false;
@@ -78,13 +81,15 @@ void XmlRpcServer::acceptConnections()
 {
     while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
         const QHostAddress peer = plainAddress(s->peerAddress());
-        if ((m_hostFilter && !m_hostFilter(peer)) || !makeRoomFor(peer)) {
+        const QHostAddress host = hostOf(peer);
+        if ((m_hostFilter && !m_hostFilter(peer)) || !makeRoomFor(host)) {
             s->abort();
             s->deleteLater();
             continue;
         }
         auto *c = new Connection(m_limits.maxRequestBytes);
         c->peer = peer;
+        c->host = host;
         c->serial = ++m_accepted;
         m_connections.insert(s, c);
         s->setReadBufferSize(64 * 1024);
@@ -103,36 +108,53 @@ void XmlRpcServer::acceptConnections()
     }
 }
 
-// A host past its share is refused. When every slot is taken, the host holding the most gives
-// up its oldest connection, but only to a host that holds fewer even after that.
-bool XmlRpcServer::makeRoomFor(const QHostAddress &peer)
+QHostAddress XmlRpcServer::hostOf(const QHostAddress &peer, const QList<QHostAddress> &own)
 {
-    QHash<QHostAddress, int> perHost;
-    for (const Connection *c : std::as_const(m_connections))
-        ++perHost[c->peer];
-    const int own = perHost.value(peer);
-    if (own >= m_limits.maxConnectionsPerHost)
-        return false;
-    if (m_connections.size() < m_limits.maxConnections)
-        return true;
-    QHostAddress heaviest;
-    int most = 0;
-    for (auto it = perHost.cbegin(); it != perHost.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            heaviest = it.key();
-        }
+    const QHostAddress plain = plainAddress(peer);
+    if (plain.isLoopback())
+        return QHostAddress(QHostAddress::LocalHost);
+    for (const QHostAddress &a : own)
+        if (plainAddress(a) == plain)
+            return QHostAddress(QHostAddress::LocalHost);
+    return plain;
+}
+
+QHostAddress XmlRpcServer::hostOf(const QHostAddress &peer)
+{
+    // The machine's addresses change rarely; reading them for every connection of a flood
+    // would cost more than the flood.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!peer.isLoopback() && (m_ownAddressesAt == 0 || now - m_ownAddressesAt > 60000)) {
+        m_ownAddresses = QNetworkInterface::allAddresses();
+        m_ownAddressesAt = now;
     }
-    if (most <= own + 1)
-        return false;
+    return hostOf(peer, m_ownAddresses);
+}
+
+// When a host holds its share, or every slot is taken, the oldest connection that has not yet
+// sent its whole request makes room: of the host itself, or of anybody. A real client sends
+// its request right away, so that one is the likeliest to be a slow or idle hold; with none
+// such the newcomer is refused.
+bool XmlRpcServer::makeRoomFor(const QHostAddress &host)
+{
+    int own = 0;
+    for (const Connection *c : std::as_const(m_connections))
+        if (c->host == host)
+            ++own;
+    const bool hostFull = own >= m_limits.maxConnectionsPerHost;
+    if (!hostFull && m_connections.size() < m_limits.maxConnections)
+        return true;
     QTcpSocket *oldest = nullptr;
     quint64 serial = 0;
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
-        if (it.value()->peer == heaviest && (!oldest || it.value()->serial < serial)) {
+        const Connection *c = it.value();
+        if (!c->answered && (!hostFull || c->host == host) && (!oldest || c->serial < serial)) {
             oldest = it.key();
-            serial = it.value()->serial;
+            serial = c->serial;
         }
     }
+    if (!oldest)
+        return false;
     closeConnection(oldest);
     return true;
 }

@@ -66,6 +66,11 @@ public:
     /// Without a filter every host is served.
     void setHostFilter(HostFilter filter) { m_hostFilter = std::move(filter); }
 
+    /// The host a connection counts for: every loopback address and every address of this
+    /// machine are one host, so local processes binding 127.x.y.z cannot take a share each.
+    /// own: the addresses of this machine.
+    static QHostAddress hostOf(const QHostAddress &peer, const QList<QHostAddress> &own);
+
     /// The response body to one request body: the handler's answer, or a fault -32700 for a
     /// request that is no well-formed call.
     QByteArray answer(QByteArrayView requestBody, const QHostAddress &sender) const;
@@ -74,7 +79,8 @@ private:
     struct Connection;
 
     void acceptConnections();
-    bool makeRoomFor(const QHostAddress &peer);
+    bool makeRoomFor(const QHostAddress &host);
+    QHostAddress hostOf(const QHostAddress &peer);
     void readConnection(QTcpSocket *socket);
     void closeConnection(QTcpSocket *socket);
     void respond(
@@ -84,6 +90,8 @@ private:
     Limits m_limits;
     HostFilter m_hostFilter;
     quint64 m_accepted = 0; // connections accepted so far: their order of arrival
+    QList<QHostAddress> m_ownAddresses;
+    qint64 m_ownAddressesAt = 0; // ms since the epoch when they were read
     QTcpServer m_tcp;
     QHash<QTcpSocket *, Connection *> m_connections;
     QString m_error;

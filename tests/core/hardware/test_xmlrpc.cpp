@@ -380,14 +380,71 @@ private Q_SLOTS:
                 QHostAddress(QHostAddress::LocalHost) }));
     }
 
-    // Idle connections hold a slot only until the head time-out, bytes trickling in do not
-    // extend it, a host past its share is refused, and when every slot is taken the host
-    // holding the most makes room for one holding none.
-    void oneHostCannotStarveAnother()
+    // Every loopback address and every address of this machine count as one host.
+    void hostsAreCountedAsMachines_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("host");
+        const QString local = QStringLiteral("127.0.0.1");
+        QTest::newRow("loopback") << QStringLiteral("127.0.0.1") << local;
+        QTest::newRow("other loopback") << QStringLiteral("127.4.5.6") << local;
+        QTest::newRow("IPv6 loopback") << QStringLiteral("::1") << local;
+        QTest::newRow("mapped loopback") << QStringLiteral("::ffff:127.0.0.9") << local;
+        QTest::newRow("own address") << QStringLiteral("192.0.2.7") << local;
+        QTest::newRow("own, mapped") << QStringLiteral("::ffff:192.0.2.7") << local;
+        QTest::newRow("own IPv6") << QStringLiteral("2001:db8::7") << local;
+        QTest::newRow("other host") << QStringLiteral("192.0.2.8") << QStringLiteral("192.0.2.8");
+        QTest::newRow("other, mapped")
+            << QStringLiteral("::ffff:192.0.2.8") << QStringLiteral("192.0.2.8");
+        QTest::newRow("other IPv6")
+            << QStringLiteral("2001:db8::8") << QStringLiteral("2001:db8::8");
+    }
+
+    void hostsAreCountedAsMachines()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, host);
+        const QList<QHostAddress> own = { QHostAddress(QStringLiteral("192.0.2.7")),
+            QHostAddress(QStringLiteral("2001:db8::7")) };
+        QCOMPARE(XmlRpcServer::hostOf(QHostAddress(peer), own), QHostAddress(host));
+    }
+
+    // Local processes binding one loopback address each cannot lock the others out: they
+    // share one host's slots, and a newcomer takes the place of the oldest connection that
+    // has not sent its request.
+    void loopbackAddressesCannotStarveTheServer()
+    {
+        XmlRpcServer::Limits limits;
+        limits.headTimeoutMs = 5000;
+        XmlRpcServer server(echoMethod, limits);
+        QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        QObject owner;
+        QList<QTcpSocket *> idle;
+        for (int i = 2; i < 18; ++i) {
+            idle << connectFrom(
+                &owner, QByteArray("127.0.0." + QByteArray::number(i)).constData(), server.port());
+            QTRY_VERIFY(idle.last()->state() != QAbstractSocket::ConnectingState);
+            QTest::qWait(5);
+        }
+        QTest::qWait(100);
+        int open = 0;
+        for (QTcpSocket *s : std::as_const(idle))
+            open += isOpen(s);
+        QCOMPARE(open, limits.maxConnectionsPerHost);
+        for (int i = 0; i < 20; ++i) {
+            const CallResult ok = callServer(server);
+            QVERIFY2(ok.ok(), qPrintable(ok.error));
+        }
+    }
+
+    // When every slot is taken the oldest connection that has not sent its request makes
+    // room; idle connections hold a slot only until the head time-out, and bytes trickling
+    // in do not extend it.
+    void slowConnectionsGiveWay()
     {
         XmlRpcServer::Limits limits;
         limits.maxConnections = 4;
-        limits.maxConnectionsPerHost = 2;
+        limits.maxConnectionsPerHost = 5;
         limits.headTimeoutMs = 1500;
         XmlRpcServer server(echoMethod, limits);
         QVERIFY(server.listen(QHostAddress(QHostAddress::LocalHost), 0));
@@ -395,24 +452,22 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
 
-        QTcpSocket *a1 = connectFrom(&owner, "127.0.0.2", server.port());
-        QTcpSocket *a2 = connectFrom(&owner, "127.0.0.2", server.port());
-        QTRY_VERIFY(isOpen(a1) && isOpen(a2));
-        QTcpSocket *a3 = connectFrom(&owner, "127.0.0.2", server.port());
-        QTRY_COMPARE_WITH_TIMEOUT(a3->state(), QAbstractSocket::UnconnectedState, 1000);
-        QTcpSocket *b1 = connectFrom(&owner, "127.0.0.3", server.port());
-        QTcpSocket *b2 = connectFrom(&owner, "127.0.0.3", server.port());
-        QTest::qWait(150);
-        QVERIFY(isOpen(a1) && isOpen(a2) && isOpen(b1) && isOpen(b2));
+        QList<QTcpSocket *> held;
+        for (int i = 0; i < 4; ++i) {
+            held << connectFrom(&owner, "127.0.0.2", server.port());
+            QTRY_VERIFY(isOpen(held.last()));
+            QTest::qWait(20);
+        }
+        held.last()->write("POST /RPC2 HTTP/1.1\r\n");
+        QTest::qWait(100);
+        for (QTcpSocket *s : std::as_const(held))
+            QVERIFY(isOpen(s));
 
-        // Every slot is taken; the third host still gets its answer, at the cost of one
-        // oldest connection.
         const CallResult ok = callServer(server);
         QVERIFY2(ok.ok(), qPrintable(ok.error));
         QCOMPARE(ok.value.toString(), QStringLiteral("ping"));
-        QTest::qWait(50);
-        QCOMPARE(int(isOpen(a1)) + int(isOpen(a2)) + int(isOpen(b1)) + int(isOpen(b2)), 3);
-        QVERIFY(!isOpen(a1) || !isOpen(b1));
+        QTRY_VERIFY_WITH_TIMEOUT(!isOpen(held[0]), 500);
+        QVERIFY(isOpen(held[1]) && isOpen(held[2]) && isOpen(held[3]));
         QVERIFY2(clock.elapsed() < limits.headTimeoutMs, "too slow to see the limits apart");
 
         // A head that never ends, one byte at a time.
@@ -428,7 +483,7 @@ private Q_SLOTS:
         QVERIFY2(slowClock.elapsed() >= 1200 && slowClock.elapsed() < 2500,
             qPrintable(QString::number(slowClock.elapsed())));
         QVERIFY(slow->readAll().isEmpty());
-        for (QTcpSocket *s : { a1, a2, b1, b2 })
+        for (QTcpSocket *s : std::as_const(held))
             QVERIFY(!isOpen(s));
     }
 };
