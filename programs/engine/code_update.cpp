@@ -27,12 +27,8 @@ void log(const QString &text)
 
 } // namespace
 
-xmlrpc::Response Runloop::answerTransfer(const xmlrpc::Request &request)
+engine::CodeReceiver &Runloop::receiver()
 {
-    if (m_ending)
-        return xmlrpc::faultResponse(engine::EngineEnding,
-            QStringLiteral("Die Ausführung wird gerade beendet oder neu gestartet; "
-                           "bitte erneut übertragen."));
     if (!m_receiver) {
         m_receiver = std::make_unique<engine::CodeReceiver>(engine::CodeReceiver::Options {
             m_options.codeFile, engine::TransferKeyFileOf(m_options.codeFile) });
@@ -43,7 +39,16 @@ xmlrpc::Response Runloop::answerTransfer(const xmlrpc::Request &request)
             QTimer::singleShot(kRestartDelayMs, qApp, &QCoreApplication::quit);
         };
     }
-    const xmlrpc::Response r = m_receiver->answer(request);
+    return *m_receiver;
+}
+
+xmlrpc::Response Runloop::answerTransfer(const xmlrpc::Request &request)
+{
+    if (m_ending)
+        return xmlrpc::faultResponse(engine::EngineEnding,
+            QStringLiteral("Die Ausführung wird gerade beendet oder neu gestartet; "
+                           "bitte erneut übertragen."));
+    const xmlrpc::Response r = receiver().answer(request);
     if (r.isFault)
         log(r.faultString);
     return r;

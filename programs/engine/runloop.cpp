@@ -31,8 +31,9 @@ Runloop::Runloop(engine::ExecutionProgram program, Options options, QObject *par
     , m_options(std::move(options))
     , m_engine(std::make_unique<engine::Engine>(
           std::move(program), m_clock, QRandomGenerator::system()->generate()))
-    , m_server(
-          [this](const xmlrpc::Request &request, const QHostAddress &) { return answer(request); })
+    , m_server([this](const xmlrpc::Request &request, const QHostAddress &sender) {
+        return answer(request, sender);
+    })
 {
     m_engine->onMessage = [](const QString &text) { log(text); };
     m_clock.onJump = [](qint64 ms) {
@@ -141,7 +142,7 @@ bool Runloop::mayCall(const QHostAddress &peer) const
     return false;
 }
 
-xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
+xmlrpc::Response Runloop::answer(const xmlrpc::Request &request, const QHostAddress &sender)
 {
     if (engine::CodeReceiver::serves(request.method))
         return answerTransfer(request);
@@ -157,7 +158,8 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
         return xmlrpc::faultResponse(
             xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
     const QVariant command = request.params.value(0);
-    if (request.params.size() != 1 || command.typeId() != QMetaType::Int)
+    const bool endWithProof = request.params.size() == 3 && command.toInt() == kEndCommand;
+    if ((request.params.size() != 1 && !endWithProof) || command.typeId() != QMetaType::Int)
         return xmlrpc::faultResponse(
             xmlrpc::InvalidParams, QStringLiteral("Erwartet: eine Befehlsnummer (int)"));
     xmlrpc::Response r;
@@ -165,14 +167,24 @@ xmlrpc::Response Runloop::answer(const xmlrpc::Request &request)
     case kStateCommand:
         r.value = versionText();
         return r;
-    case kEndCommand:
+    case kEndCommand: {
+        // A service restarts a failed engine but not one that was asked to end: so ending is
+        // logged with its caller and, where the box has a transfer key, needs that key.
+        xmlrpc::Response refusal;
+        if (!receiver().mayEnd(request.params, refusal)) {
+            log(QStringLiteral("Beenden von %1 abgelehnt: %2")
+                    .arg(sender.toString(), refusal.faultString));
+            return refusal;
+        }
         if (!m_ending) {
             m_ending = true;
-            log(QStringLiteral("Ausführung wird beendet."));
+            log(QStringLiteral("Ausführung wird beendet (angefordert von %1).")
+                    .arg(sender.toString()));
             QTimer::singleShot(kEndDelayMs, qApp, &QCoreApplication::quit);
         }
         r.value = QStringLiteral("OK");
         return r;
+    }
     default:
         return xmlrpc::faultResponse(
             xmlrpc::InvalidParams, QStringLiteral("Unbekannter Befehl: %1").arg(command.toInt()));

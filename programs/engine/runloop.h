@@ -48,7 +48,7 @@ public:
     void stopHardware();
 
     /// Answers one call of the engine's port.
-    xmlrpc::Response answer(const xmlrpc::Request &request);
+    xmlrpc::Response answer(const xmlrpc::Request &request, const QHostAddress &sender);
 
     /// True when the engine ended to start again on code it was sent.
     bool restartRequested() const { return m_restart; }
@@ -56,6 +56,7 @@ public:
 private:
     bool mayCall(const QHostAddress &peer) const;
     xmlrpc::Response answerTransfer(const xmlrpc::Request &request); // code_update.cpp
+    engine::CodeReceiver &receiver(); // code_update.cpp
 
     Options m_options;
     engine::RealClock m_clock;

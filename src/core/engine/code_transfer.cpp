@@ -211,6 +211,14 @@ QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, cons
     return m.result().toHex();
 }
 
+QByteArray EndProof(const QByteArray &key, const QString &challenge)
+{
+    QMessageAuthenticationCode m(
+        QCryptographicHash::Sha256, DeriveTransferKey(key, "domovia end", kTransferKeyBytes));
+    m.addData("domovia.runloop.300\n" + challenge.toUtf8());
+    return m.result().toHex();
+}
+
 QVariantList TransferParameters(
     const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code)
 {
@@ -297,6 +305,31 @@ xmlrpc::Response CodeReceiver::answer(const xmlrpc::Request &request)
         return transfer(request);
     return xmlrpc::faultResponse(
         xmlrpc::MethodNotFound, QStringLiteral("Unbekannte Methode: %1").arg(request.method));
+}
+
+bool CodeReceiver::mayEnd(const QVariantList &params, xmlrpc::Response &refusal)
+{
+    if (!QFileInfo::exists(m_options.keyFile) && params.size() == 1)
+        return true;
+    const std::optional<QByteArray> k = key(refusal);
+    if (!k)
+        return false;
+    if (params.size() != 3 || params.at(1).typeId() != QMetaType::QString
+        || params.at(2).typeId() != QMetaType::QString) {
+        refusal = xmlrpc::faultResponse(NotAuthenticated,
+            QStringLiteral("Beenden abgelehnt: diese Ausführung hat einen Übertragungsschlüssel "
+                           "und wird nur mit ihm beendet."));
+        return false;
+    }
+    const QString challengeText = params.at(1).toString();
+    if (!takeChallenge(challengeText)
+        || !SameBytes(params.at(2).toString().toLatin1(), EndProof(*k, challengeText))) {
+        refusal = xmlrpc::faultResponse(NotAuthenticated,
+            QStringLiteral("Beenden abgelehnt: Challenge oder Nachweis des "
+                           "Übertragungsschlüssels stimmt nicht."));
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> CodeReceiver::key(xmlrpc::Response &refusal) const
@@ -394,6 +427,34 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
     xmlrpc::Response r;
     r.value = QString::fromLatin1(TransferReceipt(*k, challengeText, nonce));
     return r;
+}
+
+TransferOutcome EndEngine(const QString &host, int port, const QByteArray &key, int timeoutMs)
+{
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    const auto outcome = [&](const xmlrpc::CallResult &r) -> TransferOutcome {
+        if (r.status == xmlrpc::CallResult::Status::Fault)
+            return { TransferOutcome::Status::Refused, r.faultString.left(500) };
+        return { TransferOutcome::Status::NoAnswer,
+            QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where) };
+    };
+    const xmlrpc::CallResult c
+        = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs, kMaxAnswerBytes);
+    if (!c.ok())
+        return outcome(c);
+    const QString challengeText = c.value.toString();
+    const xmlrpc::CallResult e = xmlrpc::call(host, port, QStringLiteral("domovia.runloop"),
+        { 300, challengeText, QString::fromLatin1(EndProof(key, challengeText)) }, timeoutMs,
+        kMaxAnswerBytes);
+    if (!e.ok())
+        return outcome(e);
+    if (e.value.toString().isEmpty())
+        return {
+            TransferOutcome::Status::Refused,
+            QStringLiteral("Die Ausführung unter %1 hat das Beenden nicht angenommen.").arg(where)
+        };
+    return { TransferOutcome::Status::Done, QString() };
 }
 
 TransferOutcome TransferCode(

@@ -79,6 +79,9 @@ QByteArray TransferReceipt(const QByteArray &key, const QString &challenge, cons
 /// code cannot be sealed.
 QVariantList TransferParameters(
     const QByteArray &key, const QString &challenge, const QString &nonce, const QByteArray &code);
+/// Proof that whoever asks the engine to end (domovia.runloop 300) holds the key: 64 lower-case
+/// hex digits over a challenge of the engine.
+QByteArray EndProof(const QByteArray &key, const QString &challenge);
 /// Equal bytes, taking the same time wherever they differ.
 bool SameBytes(QByteArrayView a, QByteArrayView b);
 
@@ -105,6 +108,11 @@ public:
     explicit CodeReceiver(Options options);
 
     static bool serves(const QString &method);
+
+    /// Whether domovia.runloop with these parameters (300, then challenge and proof) may end
+    /// the engine: always while it has no key file; with one only for an unused challenge and
+    /// its EndProof. Otherwise refusal holds the fault to answer.
+    bool mayEnd(const QVariantList &params, xmlrpc::Response &refusal);
 
     /// Answers domovia.challenge and domovia.transfer. Damaged or unauthenticated code leaves
     /// the code file as it was; accepted code is in place (synced) before onReplaced runs, and
@@ -141,6 +149,10 @@ struct TransferOutcome
     Status status = Status::NoAnswer;
     QString message; // German; empty when Done
 };
+
+/// Asks the engine at host:port to end, proving key against one of its challenges. Done once
+/// the engine has agreed.
+TransferOutcome EndEngine(const QString &host, int port, const QByteArray &key, int timeoutMs);
 
 /// Asks host:port for a challenge and sends code sealed with key. Blocks in a local event
 /// loop; each call waits at most timeoutMs.

@@ -1,5 +1,6 @@
 #include "core/workflow/run_workflow.h"
 
+#include "core/engine/code_transfer.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
 #include "core/model/project.h"
@@ -299,8 +300,23 @@ bool RunWorkflow::StopEngine()
 {
     if (engineAddressMissing())
         return false;
+    const TEinstData &e = m_project.EinstData;
     QString answer;
-    const bool agreed = askEngine(ComLibrary::kRunloopEnd, answer);
+    bool agreed = false;
+    // An engine with a transfer key ends only for whoever proves it; the workstation reads
+    // the key file its own engine keeps beside the code.
+    const QString keyFile = engine::TransferKeyFileOf(PCCodeFile(m_project));
+    QString keyError;
+    if (QFileInfo::exists(keyFile)) {
+        constexpr int kEndAnswerMs = 3000;
+        if (const std::optional<QByteArray> key = engine::ReadTransferKeyFile(keyFile, keyError))
+            agreed = engine::EndEngine(e.IPExecE.trimmed(), e.PortExecE, *key, kEndAnswerMs).status
+                == engine::TransferOutcome::Status::Done;
+        else
+            report(keyError);
+    } else {
+        agreed = askEngine(ComLibrary::kRunloopEnd, answer);
+    }
     if (agreed)
         setActive(false);
     else

@@ -172,11 +172,12 @@ class TestRunloopWin : public QObject
         QVERIFY(m_engine.waitForStarted());
         QVERIFY(waitForState());
     }
+    // The box has a key: it ends only for whoever proves it.
     void endEngine()
     {
-        ComLibrary com;
-        QByteArray answer(128, '\0');
-        QVERIFY(com.ComRunloop(answer, 300, 128, kHost, m_port) > 0);
+        const engine::TransferOutcome ended
+            = engine::EndEngine(kHost, m_port, *engine::ParseTransferKey(m_key), 5000);
+        QVERIFY2(ended.status == engine::TransferOutcome::Status::Done, qPrintable(ended.message));
         QVERIFY(m_engine.waitForFinished(10000));
         QCOMPARE(m_engine.exitCode(), 0);
     }
@@ -251,6 +252,43 @@ private Q_SLOTS:
         QVERIFY2(log.contains(u"Neuer Ausführungscode übernommen"_qs), qPrintable(log));
         const int count = keptCount();
         QVERIFY2(count >= 1000 && count % 1000 >= 1, qPrintable(QString::number(count)));
+    }
+
+    // Any local user could end the engine with a bare 300, and the service would leave it
+    // down: with a key on the box, a bare request, a wrong key and a replayed proof are
+    // refused and logged with the caller; the engine runs on.
+    void endNeedsTheKey()
+    {
+        startEngine();
+        ComLibrary com;
+        QByteArray answer(128, '\0');
+        QVERIFY(com.ComRunloop(answer, 300, 128, kHost, m_port) <= 0);
+        const engine::TransferOutcome wrong
+            = engine::EndEngine(kHost, m_port, engine::NewTransferKey(), 5000);
+        QCOMPARE(wrong.status, engine::TransferOutcome::Status::Refused);
+        QVERIFY2(wrong.message.contains(u"Beenden abgelehnt"_qs), qPrintable(wrong.message));
+
+        const xmlrpc::CallResult c
+            = xmlrpc::call(kHost, m_port, u"domovia.challenge"_qs, {}, 2000, 4096);
+        QVERIFY(c.ok());
+        const QString challenge = c.value.toString();
+        const QVariantList proof = { 300, challenge,
+            QString::fromLatin1(engine::EndProof(*engine::ParseTransferKey(m_key), challenge)) };
+        QVERIFY(xmlrpc::call(kHost, m_port, u"domovia.runloop"_qs, proof, 2000, 4096).ok());
+        QVERIFY(m_engine.waitForFinished(10000));
+        QCOMPARE(m_engine.exitCode(), 0);
+        const QString log = QString::fromUtf8(m_engine.readAllStandardError());
+        QCOMPARE(log.count(u"Beenden von 127.0.0.1 abgelehnt"_qs), 2);
+        QVERIFY2(log.contains(u"Ausführung wird beendet (angefordert von 127.0.0.1)"_qs),
+            qPrintable(log));
+
+        // The same proof once more: its challenge is used up.
+        startEngine();
+        const xmlrpc::CallResult replay
+            = xmlrpc::call(kHost, m_port, u"domovia.runloop"_qs, proof, 2000, 4096);
+        QCOMPARE(replay.status, xmlrpc::CallResult::Status::Fault);
+        QVERIFY(!state().isEmpty());
+        endEngine();
     }
 
     // Whatever goes wrong is told in German with its exit code; the box keeps its code and
