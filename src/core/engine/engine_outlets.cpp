@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <memory>
@@ -204,6 +205,17 @@ void EngineOutlets::playNext()
         process->deleteLater();
         playNext();
     };
+    auto hung = std::make_shared<bool>(false);
+    auto *limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [this, what, program, process, hung] {
+        *hung = true;
+        log(QStringLiteral("%1: %2 nach %L3 s abgebrochen, es hing")
+                .arg(what, quoted(program))
+                .arg(m_options.maxPlayMs / 1000.0, 0, 'g', 3));
+        process->kill();
+    });
+    limit->start(m_options.maxPlayMs);
     // The player's last complaint explains a failure in the log; only the tail is kept.
     auto complaint = std::make_shared<QByteArray>();
     connect(process, &QProcess::readyReadStandardError, this, [process, complaint] {
@@ -212,7 +224,11 @@ void EngineOutlets::playNext()
             complaint->remove(0, complaint->size() - kMaxComplaint);
     });
     connect(process, &QProcess::finished, this,
-        [this, what, program, done, complaint](int code, QProcess::ExitStatus status) {
+        [this, what, program, done, complaint, hung](int code, QProcess::ExitStatus status) {
+            if (*hung) {
+                done();
+                return;
+            }
             const QString last
                 = QString::fromLocal8Bit(complaint->trimmed()).split(u'\n').constLast().trimmed();
             const QString why = last.isEmpty() ? QString() : QStringLiteral(": ") + last;

@@ -27,6 +27,9 @@ struct OutletOptions
     /// Command line of the speech program; the text goes to its standard input. Empty: no
     /// speech.
     QString speech;
+    /// Longest a sound or a text may play. A hung player would otherwise silence every later
+    /// sound and text; it is killed then, with a line in the log.
+    int maxPlayMs = 5 * 60 * 1000;
 };
 
 /// "espeak-ng -v de" when espeak-ng is installed, else empty.

@@ -5,6 +5,7 @@
 #include "core/engine/engine_outlets.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -286,6 +287,29 @@ private Q_SLOTS:
         o->handle(action(what, text));
         QTRY_VERIFY(!o->playing());
         QCOMPARE(m_log, (QStringList { message, message }));
+    }
+
+    // A player that hangs is killed after the longest play time, logged, and the next sound
+    // plays.
+    void hungPlayerIsKilled()
+    {
+        QFile wav(path(u"da.wav"_qs));
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        wav.close();
+        engine::OutletOptions options;
+        options.player = u"sh -c \"sleep 60\""_qs;
+        options.speech = u"true"_qs;
+        options.maxPlayMs = 300;
+        auto o = outlets(options);
+        QElapsedTimer clock;
+        clock.start();
+        o->handle(action(u"WAVE"_qs, path(u"da.wav"_qs)));
+        o->handle(action(u"SPRACHE"_qs, u"Hallo"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(!o->playing(), 5000);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(m_log,
+            QStringList { u"Audio-Datei „%1“: „%2“ nach 0,3 s abgebrochen, es hing"_qs.arg(
+                path(u"da.wav"_qs), QStandardPaths::findExecutable(u"sh"_qs)) });
     }
 
     void waitingSoundsAreBounded()
