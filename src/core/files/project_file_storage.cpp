@@ -9,6 +9,12 @@ bool FileProjectStorage::readProject(
     return ReadProject(project, fileName, startNewProject);
 }
 
+std::optional<QString> FileProjectStorage::notAProject(
+    const Project &current, const QString &fileName) const
+{
+    return NotAProjectFile(current, fileName);
+}
+
 bool FileProjectStorage::writeProject(
     const Project &project, const QString &fileName, WriteMode mode)
 {

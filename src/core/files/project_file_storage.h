@@ -9,5 +9,7 @@ class FileProjectStorage : public ProjectStorage
 public:
     bool readProject(Project &project, const QString &fileName,
         const std::function<void()> &startNewProject) override;
+    std::optional<QString> notAProject(
+        const Project &current, const QString &fileName) const override;
     bool writeProject(const Project &project, const QString &fileName, WriteMode mode) override;
 };

@@ -135,6 +135,33 @@ enum class State {
 
 class Reader;
 // A handler returns false when the line fails.
+QString withoutTrailingBlanks(QString name)
+{
+    while (!name.isEmpty() && name.back().unicode() <= 32)
+        name.chop(1);
+    return name;
+}
+
+// A name that is no file here is looked for in the project folder.
+QString resolvedPath(const Project &project, const QString &name)
+{
+    return QFileInfo::exists(name) ? name : QDir(project.EinstData.projectDir()).filePath(name);
+}
+
+// The uncoded file's first line is the single ".", with its line end.
+bool isUncodedHeader(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    return line == ".";
+}
+
+QString notAProjectText(const QString &path)
+{
+    return QStringLiteral("Die Datei %1 ist keine DomoviaNX-Projektdatei und wird nicht geöffnet")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 using Handler = std::function<bool(Reader &, QStringView)>;
 // Keys are string literals, so look-ups need no copy of the line's key.
 using Table = QHash<QStringView, Handler>;
@@ -182,6 +209,7 @@ private:
     LineRead skipRestOfLongLine(QFile &file);
     QString longLineExcerpt();
     bool fail(QFile &file, const QString &shownLine);
+    bool refuse(QFile &file, const QString &path);
     void countInterfaces();
 
     bool processLine(const QString &line);
@@ -944,6 +972,15 @@ void Reader::countInterfaces()
     m_project.FhzCountHigh = high;
 }
 
+bool Reader::refuse(QFile &file, const QString &path)
+{
+    file.close();
+    m_project.prompter().error(notAProjectText(path));
+    m_project.FileName.clear();
+    countInterfaces();
+    return false;
+}
+
 bool Reader::fail(QFile &file, const QString &shownLine)
 {
     file.close();
@@ -960,14 +997,10 @@ bool Reader::fail(QFile &file, const QString &shownLine)
 
 bool Reader::read(const QString &givenName)
 {
-    QString name = givenName;
-    while (!name.isEmpty() && name.back().unicode() <= 32)
-        name.chop(1);
+    const QString name = withoutTrailingBlanks(givenName);
     if (name.isEmpty())
         return false;
-    QString path = name;
-    if (!QFileInfo::exists(path))
-        path = QDir(m_project.EinstData.projectDir()).filePath(name);
+    const QString path = resolvedPath(m_project, name);
 
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
@@ -987,8 +1020,11 @@ bool Reader::read(const QString &givenName)
         if (got == LineRead::Error)
             return fail(file, QString());
         if (m_lineNo == 1) {
-            if (!m_raw.startsWith('@'))
+            if (!m_raw.startsWith('@')) {
+                if (!isUncodedHeader(m_raw))
+                    return refuse(file, path);
                 continue; // uncoded, no checksum
+            }
             if (!linecoding::isCodedHeader(m_raw)) {
                 file.close();
                 m_project.prompter().error(
@@ -1016,6 +1052,8 @@ bool Reader::read(const QString &givenName)
         if (!processLine(line))
             return fail(file, line);
     }
+    if (m_lineNo == 0)
+        return refuse(file, path);
     file.close();
 
     // A file cut short before its checksum line is as damaged as one with a wrong sum.
@@ -1039,6 +1077,21 @@ bool ReadProject(
 {
     Reader reader(project, startNewProject);
     return reader.read(fileName);
+}
+
+std::optional<QString> NotAProjectFile(const Project &project, const QString &fileName)
+{
+    const QString name = withoutTrailingBlanks(fileName);
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString path = resolvedPath(project, name);
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray first = file.readLine(4096);
+    if (first.startsWith('@') || isUncodedHeader(first))
+        return std::nullopt;
+    return notAProjectText(path);
 }
 
 QStringList OpenProjectFilters()

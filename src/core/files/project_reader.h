@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Project;
 
@@ -18,6 +19,12 @@ inline constexpr qsizetype kMaxProjectLineBytes = 1024 * 1024;
 /// refused or failed on a line; a checksum mismatch keeps the data and returns true.
 bool ReadProject(
     Project &project, const QString &fileName, const std::function<void()> &startNewProject = {});
+
+/// The German refusal when fileName (as ReadProject finds it, beside the project folder) is
+/// no project file: empty, or a first line that is neither the coded header nor the uncoded
+/// ".". Nothing for a project file, and for a file that is missing or unreadable, which
+/// ReadProject reports itself.
+std::optional<QString> NotAProjectFile(const Project &project, const QString &fileName);
 
 /// Default extension of the open dialog.
 inline const QString kProjectFileExtension = QStringLiteral("SPG");

@@ -7,6 +7,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 
 // IPv4 peers of an IPv6 socket count as the IPv4 host they are.
@@ -15,6 +19,20 @@ QHostAddress plainAddress(const QHostAddress &a)
     bool v4 = false;
     const quint32 ipv4 = a.protocol() == QAbstractSocket::IPv6Protocol ? a.toIPv4Address(&v4) : 0;
     return v4 ? QHostAddress(ipv4) : a;
+}
+
+// Whether bytes of the peer wait on the socket, read or not yet: a client that connected
+// just now and already sent its request is no idle hold.
+bool bytesWaiting(QTcpSocket *socket)
+{
+    if (socket->bytesAvailable() > 0)
+        return true;
+#ifdef Q_OS_UNIX
+    int pending = 0;
+    return ::ioctl(int(socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0;
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -31,6 +49,7 @@ struct XmlRpcServer::Connection
     quint64 serial = 0;
     QTimer *headDeadline = nullptr;
     bool answered = false;
+    bool sending = false; // a byte of the request has come
 };
 
 XmlRpcServer::XmlRpcServer(Handler handler, QObject *parent)
@@ -132,9 +151,9 @@ QHostAddress XmlRpcServer::hostOf(const QHostAddress &peer)
 }
 
 // When a host holds its share, or every slot is taken, the oldest connection that has not yet
-// sent its whole request makes room: of the host itself, or of anybody. A real client sends
-// its request right away, so that one is the likeliest to be a slow or idle hold; with none
-// such the newcomer is refused.
+// sent its whole request makes room: of the host itself, or of anybody; one that has sent
+// nothing at all goes first. A real client sends its request right away, so such a one is
+// the likeliest to be an idle hold; with none the newcomer is refused.
 bool XmlRpcServer::makeRoomFor(const QHostAddress &host)
 {
     int own = 0;
@@ -146,11 +165,19 @@ bool XmlRpcServer::makeRoomFor(const QHostAddress &host)
         return true;
     QTcpSocket *oldest = nullptr;
     quint64 serial = 0;
+    bool oldestSending = false;
     for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
         const Connection *c = it.value();
-        if (!c->answered && (!hostFull || c->host == host) && (!oldest || c->serial < serial)) {
+        if (c->answered || (hostFull && c->host != host))
+            continue;
+        const bool sending = c->sending || bytesWaiting(it.key());
+        // Ordered by (sent something, serial): idle ones before those under way.
+        const bool better = !oldest || (!sending && oldestSending)
+            || (sending == oldestSending && c->serial < serial);
+        if (better) {
             oldest = it.key();
             serial = c->serial;
+            oldestSending = sending;
         }
     }
     if (!oldest)
@@ -171,6 +198,7 @@ void XmlRpcServer::readConnection(QTcpSocket *socket)
         const QByteArray piece = socket->read(64 * 1024);
         if (piece.isEmpty())
             return;
+        c->sending = true;
         const State st = c->reader.feed(piece);
         if (st != State::Head)
             c->headDeadline->stop();

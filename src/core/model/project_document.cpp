@@ -93,6 +93,13 @@ bool ProjectDocument::open(const QString &fileName, TextAsker *askerAfterFailure
 {
     if (fileName.trimmed().isEmpty())
         return false;
+    // A file that is no project never costs the open one.
+    if (m_storage) {
+        if (const std::optional<QString> refusal = m_storage->notAProject(m_project, fileName)) {
+            m_project.prompter().error(*refusal);
+            return false;
+        }
+    }
     bool ok = false;
     resetProject([&](Project &p) {
         p.ClearProject();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Project;
 
@@ -25,6 +26,11 @@ public:
     virtual bool readProject(
         Project &project, const QString &fileName, const std::function<void()> &startNewProject)
         = 0;
+    /// The German refusal when fileName is no project file at all; nothing when it may be
+    /// read (a missing file is the reader's to report). Asked before the open project is
+    /// given up.
+    virtual std::optional<QString> notAProject(
+        const Project &current, const QString &fileName) const = 0;
     /// Writes project to fileName in mode without changing it. False after telling the user
     /// through the project's prompter; existing files then stay as they were.
     virtual bool writeProject(const Project &project, const QString &fileName, WriteMode mode) = 0;

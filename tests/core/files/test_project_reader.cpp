@@ -694,6 +694,44 @@ private Q_SLOTS:
         QCOMPARE(l->project->ObjList.at(0)->ObjDescr, QStringLiteral("ende"));
     }
 
+    // Bytes that are no project are refused with their own message before anything of the
+    // open project is given up; the reader alone (as the command line uses it) refuses them
+    // the same way.
+    void notAProjectFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("Einkaufsliste\r\nMilch\r\n");
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("random") << QByteArray("\x13\xf7.\x00\x9c\r\n\x01", 8);
+        QTest::newRow("NUL bytes") << QByteArray(5000, '\0');
+        QTest::newRow("dot and more") << QByteArray(".x\r\n@Object=A\r\n");
+    }
+
+    void notAProjectFile()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = writeFile(content);
+        const QString message = QStringLiteral(
+            "Die Datei %1 ist keine DomoviaNX-Projektdatei und wird nicht geöffnet")
+                                    .arg(QDir::toNativeSeparators(path));
+        Loaded l;
+        l.project->CreateObject(QStringLiteral("Lampe"), true, false);
+        l.open(path);
+        QVERIFY(!l.ok);
+        QCOMPARE(l.prompter.texts(), QStringList { message });
+        QVERIFY(l.project->ObjList.contains(QStringLiteral("Lampe")));
+        QVERIFY(l.doc.isChanged());
+        QCOMPARE(l.newProjectCalls, 0);
+
+        Project p;
+        ScriptedPrompter prompter;
+        p.setPrompter(&prompter);
+        QVERIFY(!ReadProject(p, path));
+        QCOMPARE(prompter.texts(), QStringList { message });
+        QVERIFY(p.FileName.isEmpty());
+    }
+
     void wrongHeader_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -827,11 +865,9 @@ private Q_SLOTS:
         }
         QTest::newRow("binary garbage") << (QByteArray(".\r\n") + garbage) << true;
         QTest::newRow("coded garbage") << (linecoding::makeHeader() + "\r\n" + garbage) << true;
-        QTest::newRow("NUL bytes") << QByteArray(5000, '\0') << true;
         QTest::newRow("only @ lines")
             << QByteArray(".\r\n").append(QByteArray("@\r\n").repeated(5000)) << true;
         QTest::newRow("header only") << linecoding::makeHeader() << true;
-        QTest::newRow("empty file") << QByteArray() << true;
         QTest::newRow("huge numbers")
             << uncodedFile({ "@Object=A", "ON=999999999999999999999999999999" }) << false;
         QTest::newRow("huge IData count")

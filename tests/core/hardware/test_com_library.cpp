@@ -387,9 +387,10 @@ private Q_SLOTS:
         QCOMPARE(lib.serverPort(), 0);
     }
 
-    // 40 idle connections from another address must not cost the service its events; the
-    // attack outlasts the head time-out, so the server sees its connections come back.
-    void eventsKeepArrivingWhileAnotherHostHoldsIdleConnections()
+    // 40 idle connections from another process of this machine must not cost the service
+    // (here on the same machine too) its events; the attack outlasts the head time-out, so
+    // the server sees its connections come back.
+    void eventsKeepArrivingUnderIdleConnections()
     {
         ComLibrary lib;
         lib.setOwnAddress(kHost);

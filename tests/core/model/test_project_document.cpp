@@ -35,6 +35,12 @@ public:
             project.CreateObject(name, true, false);
         return true;
     }
+    std::optional<QString> notAProject(const Project &, const QString &fileName) const override
+    {
+        if (fileName == QLatin1String("bild.png"))
+            return QStringLiteral("keine Projektdatei");
+        return std::nullopt;
+    }
     bool writeProject(const Project &project, const QString &fileName, WriteMode mode) override
     {
         writes << QStringLiteral("%1 %2").arg(int(mode)).arg(QFileInfo(fileName).fileName());
@@ -129,6 +135,21 @@ private Q_SLOTS:
         QVERIFY(doc.project().ObjList.contains(QStringLiteral("Uhr")));
         QVERIFY(!doc.isChanged());
         QCOMPARE(doc.undoStack().count(), 0);
+    }
+
+    // A file that is no project is refused before the open project is given up: it stays
+    // as it was, changes, name and undo steps included.
+    void noProjectFileLeavesTheOpenOne()
+    {
+        ProjectDocument &doc = changedDocument();
+        QSignalSpy resets(&doc, &ProjectDocument::reset);
+        QVERIFY(!doc.open(QStringLiteral("bild.png")));
+        QCOMPARE(m_prompter.texts(), QStringList { QStringLiteral("keine Projektdatei") });
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(doc.project().FileName, QStringLiteral("Haus.SPG"));
+        QVERIFY(doc.project().ObjList.contains(QStringLiteral("Neu")));
+        QVERIFY(doc.isChanged());
+        QCOMPARE(doc.undoStack().count(), 1);
     }
 
     // A normal save clears the flag; undoing past the save sets it again. Quick saves and

@@ -151,9 +151,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(registrations().size(), 1, 10000);
         QCOMPARE(registrations().first().toList().value(0).toString(),
             u"http://127.0.0.1:%1"_qs.arg(m_port + 1));
-        const QVariantMap usage = m_peer.call(u"peer.usage"_qs).value.toMap();
-        QCOMPARE(usage.value(kKeyChannel + u"/PRESS_SHORT"_qs).toInt(), 1);
-        QCOMPARE(usage.value(kKeyChannel + u"/PRESS_LONG"_qs).toInt(), 1);
+        // The usage reports follow the registration, one call after the other.
+        const auto usage = [this](const QString &key) {
+            return m_peer.call(u"peer.usage"_qs).value.toMap().value(kKeyChannel + key).toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(usage(u"/PRESS_SHORT"_qs), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(usage(u"/PRESS_LONG"_qs), 1, 5000);
         // The service's greeting (a press of the other key) switches nothing.
         QTest::qWait(800);
         QVERIFY2(sentValues().isEmpty(), qPrintable(sentValues().join(u'\n')));
