@@ -1,5 +1,7 @@
 #include "hm_commands.h"
 
+#include <QFileInfo>
+
 #include "core/files/definition_files.h"
 #include "core/files/project_reader.h"
 #include "core/files/project_writer.h"
@@ -122,7 +124,9 @@ int HmImport(const QStringList &args)
     int port = 0;
     if (plain.size() != 4 || !readNumber(plain[2], 1, 65535, port))
         return 2;
-    const QString &in = plain[0], &host = plain[1], &out = plain[3];
+    // Files are where the user's shell is, not in the project folder.
+    const QString in = QFileInfo(plain[0]).absoluteFilePath(), &host = plain[1],
+                  out = QFileInfo(plain[3]).absoluteFilePath();
 
     // Messages go to the console; questions are answered No, so no display objects appear
     // that nobody asked for.

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -71,6 +72,14 @@ Project &freshProject(int which = 0)
 {
     static Project *const projects[2] = { new Project, new Project };
     return *projects[which];
+}
+
+// A file named on the command line is where the user's shell is, not in the project folder
+// the workstation would take for a bare name: so the project, and the code and listing made
+// beside it, are found and written there.
+QString fromHere(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
 void prepare(Project &project, ScriptedPrompter &prompter)
@@ -136,7 +145,7 @@ int generate(const QStringList &args)
         else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
             seed = args[++i].toUInt(&ok);
         else if (target.isEmpty() && !args[i].startsWith(QLatin1String("--")))
-            target = args[i];
+            target = fromHere(args[i]);
         else
             return usage();
         if (!ok)
@@ -322,7 +331,7 @@ int simulate(const QStringList &args)
         if (!option) {
             if (!path.isEmpty())
                 return usage();
-            path = a;
+            path = fromHere(a);
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -444,7 +453,7 @@ int sun(const QStringList &args)
                 }
             }
         } else if (path.isEmpty() && !a.startsWith(QLatin1String("--"))) {
-            path = a;
+            path = fromHere(a);
         } else {
             return usage();
         }
@@ -487,15 +496,15 @@ int main(int argc, char *argv[])
         return usage();
     const QString cmd = args.first();
     if (cmd == QLatin1String("decode") && args.size() == 2)
-        return decode(args[1]);
+        return decode(fromHere(args[1]));
     if (cmd == QLatin1String("check") && args.size() == 2)
-        return check(args[1]);
+        return check(fromHere(args[1]));
     if (cmd == QLatin1String("roundtrip") && args.size() == 3)
-        return roundtrip(args[1], args[2]);
+        return roundtrip(fromHere(args[1]), fromHere(args[2]));
     if (cmd == QLatin1String("dump") && args.size() == 2)
-        return dump(args[1]);
+        return dump(fromHere(args[1]));
     if (cmd == QLatin1String("diff") && args.size() == 3)
-        return diff(args[1], args[2]);
+        return diff(fromHere(args[1]), fromHere(args[2]));
     if (cmd == QLatin1String("generate"))
         return generate(args.mid(1));
     if (cmd == QLatin1String("hm-devices") && args.size() == 3)
@@ -507,12 +516,12 @@ int main(int argc, char *argv[])
     if (cmd == QLatin1String("hm-listen") && args.size() == 6)
         return HmListen(args.mid(1));
     if (cmd == QLatin1String("compile") && args.size() == 2)
-        return compile(args[1]);
+        return compile(fromHere(args[1]));
     if (cmd == QLatin1String("sun"))
         return sun(args.mid(1));
     if (cmd == QLatin1String("simulate"))
         return simulate(args.mid(1));
     if (cmd == QLatin1String("code-definitions") && args.size() == 3)
-        return codeDefinitions(args[1], args[2]);
+        return codeDefinitions(fromHere(args[1]), fromHere(args[2]));
     return usage();
 }

@@ -121,3 +121,26 @@ endif()
 if(EXISTS ${WORK}/fehler.CEP)
     message(FATAL_ERROR "a faulty project got a code file")
 endif()
+
+# A bare file name is the file in the current folder: its code and listing go beside it,
+# not into the project folder the workstation would take.
+file(MAKE_DIRECTORY ${WORK}/hier)
+file(COPY ${WORK}/gen.SPG DESTINATION ${WORK}/hier)
+execute_process(COMMAND ${CLI} compile gen.SPG WORKING_DIRECTORY ${WORK}/hier
+    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0 OR NOT EXISTS ${WORK}/hier/gen.CEP OR NOT EXISTS ${WORK}/hier/gen.LST)
+    message(FATAL_ERROR "compile by a relative name: exit ${code}\n${out}\n${err}")
+endif()
+
+# Bytes that are no project are refused by name, not loaded as an empty house.
+foreach(kind text empty)
+    if(kind STREQUAL "text")
+        file(WRITE ${WORK}/${kind}.SPG "Einkaufsliste\r\nMilch\r\n")
+    else()
+        file(WRITE ${WORK}/${kind}.SPG "")
+    endif()
+    run(1 ${CLI} check ${WORK}/${kind}.SPG)
+    if(NOT LAST_OUT MATCHES "^Die Datei [^\n]*${kind}.SPG ist keine DomoviaNX-Projektdatei und wird nicht geöffnet\n")
+        message(FATAL_ERROR "check of a ${kind} file: ${LAST_OUT}")
+    endif()
+endforeach()
