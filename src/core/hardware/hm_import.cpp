@@ -264,6 +264,15 @@ private:
         if (!first)
             return;
         TPSModul *module = first->ModulP;
+        // Devices sharing an address take their variants in the order of their module's
+        // channels. The project lists need not keep that order once a project was saved and
+        // read, and a re-import would hand a humidity channel the temperature's variant.
+        if (module)
+            for (TDevice *d : std::as_const(module->DeviceList))
+                if (d->AdrS == address) {
+                    first = d;
+                    break;
+                }
         const int sysId = module ? module->SysID : first->SysID;
         const QString row = CachedDeviceRow(m_project, sysId, first->DevID, m_cache, m_prompter);
         if (row.isEmpty()) {

@@ -123,6 +123,25 @@ private Q_SLOTS:
         QCOMPARE(led->ObjP->ObjTyp, u"LEDAnzeige"_qs);
     }
 
+    // The same list imported again into the project the first import wrote changes nothing:
+    // the modules are there, and channels sharing an address (a weather sensor's values, a
+    // contact's battery and sabotage) keep each its own kind.
+    void reimportChangesNothing()
+    {
+        BidcosPeer peer;
+        QVERIFY(peer.start(QStringLiteral("import")));
+        const QString port = QString::number(peer.port());
+        const QString first = m_dir.filePath(QStringLiteral("Erst.SPG"));
+        const QString second = m_dir.filePath(QStringLiteral("Zweit.SPG"));
+        QCOMPARE(run({ u"hm-import"_qs, m_in, u"127.0.0.1"_qs, port, first }).exitCode, 0);
+        const Run again = run({ u"hm-import"_qs, first, u"127.0.0.1"_qs, port, second });
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(again.out.contains(u"IEQ0000002 HM-WDC7000 -> _IEQ0000002 (3 Kanäle)"_qs));
+        const Run diff = run({ u"diff"_qs, first, second });
+        QVERIFY2(diff.out.isEmpty(), qPrintable(diff.out.join(u'\n')));
+        QCOMPARE(diff.exitCode, 0);
+    }
+
     void virtualModulesOnRequest()
     {
         BidcosPeer peer;
