@@ -309,7 +309,7 @@ xmlrpc::Response CodeReceiver::answer(const xmlrpc::Request &request)
 
 bool CodeReceiver::mayEnd(const QVariantList &params, xmlrpc::Response &refusal)
 {
-    if (!QFileInfo::exists(m_options.keyFile) && params.size() == 1)
+    if (!QFileInfo::exists(m_options.keyFile))
         return true;
     const std::optional<QByteArray> k = key(refusal);
     if (!k)
@@ -429,26 +429,72 @@ xmlrpc::Response CodeReceiver::transfer(const xmlrpc::Request &request)
     return r;
 }
 
+namespace {
+
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
+// What a failed call means to the user. notServed: the text when the engine does not know the
+// method (an older version); afterSending: added when the request may have arrived.
+TransferOutcome failedCall(const QString &where, const xmlrpc::CallResult &r,
+    const QString &notServed, const QString &afterSending = {})
+{
+    TransferOutcome out;
+    switch (r.status) {
+    case xmlrpc::CallResult::Status::Fault:
+        out.status = TransferOutcome::Status::Refused;
+        out.message = r.faultCode == xmlrpc::MethodNotFound ? notServed : r.faultString.left(500);
+        return out;
+    case xmlrpc::CallResult::Status::Timeout:
+        out.message = QStringLiteral("Die Ausführung unter %1 hat nicht rechtzeitig geantwortet.")
+                          .arg(where);
+        break;
+    case xmlrpc::CallResult::Status::BadAnswer:
+        out.message
+            = QStringLiteral("Die Ausführung unter %1 hat unverständlich geantwortet.").arg(where);
+        break;
+    default:
+        out.message = QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where);
+        break;
+    }
+    if (!afterSending.isEmpty())
+        out.message += u' ' + afterSending;
+    return out;
+}
+
+// A challenge of the engine; none with failure set when the call fails or its answer is no
+// challenge of ours.
+std::optional<QString> askChallenge(
+    const QString &host, int port, int timeoutMs, xmlrpc::CallResult &failure)
+{
+    failure = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs, kMaxAnswerBytes);
+    if (!failure.ok())
+        return std::nullopt;
+    const QString text = failure.value.toString();
+    if (failure.value.typeId() != QMetaType::QString || text.isEmpty() || text.size() > 256) {
+        failure.status = xmlrpc::CallResult::Status::BadAnswer;
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 TransferOutcome EndEngine(const QString &host, int port, const QByteArray &key, int timeoutMs)
 {
     const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
-    constexpr qint64 kMaxAnswerBytes = 64 * 1024;
-    const auto outcome = [&](const xmlrpc::CallResult &r) -> TransferOutcome {
-        if (r.status == xmlrpc::CallResult::Status::Fault)
-            return { TransferOutcome::Status::Refused, r.faultString.left(500) };
-        return { TransferOutcome::Status::NoAnswer,
-            QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where) };
-    };
-    const xmlrpc::CallResult c
-        = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs, kMaxAnswerBytes);
-    if (!c.ok())
-        return outcome(c);
-    const QString challengeText = c.value.toString();
+    const QString notServed
+        = QStringLiteral("Die Ausführung unter %1 kennt das geschützte Beenden nicht (ältere "
+                         "Version?).")
+              .arg(where);
+    xmlrpc::CallResult c;
+    const std::optional<QString> challenge = askChallenge(host, port, timeoutMs, c);
+    if (!challenge)
+        return failedCall(where, c, notServed);
     const xmlrpc::CallResult e = xmlrpc::call(host, port, QStringLiteral("domovia.runloop"),
-        { 300, challengeText, QString::fromLatin1(EndProof(key, challengeText)) }, timeoutMs,
+        { 300, *challenge, QString::fromLatin1(EndProof(key, *challenge)) }, timeoutMs,
         kMaxAnswerBytes);
     if (!e.ok())
-        return outcome(e);
+        return failedCall(where, e, notServed);
     if (e.value.toString().isEmpty())
         return {
             TransferOutcome::Status::Refused,
@@ -461,48 +507,14 @@ TransferOutcome TransferCode(
     const QString &host, int port, const QByteArray &key, const QByteArray &code, int timeoutMs)
 {
     const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
-    constexpr qint64 kMaxAnswerBytes = 64 * 1024;
-    auto failed = [&](const xmlrpc::CallResult &r, bool sent) {
-        TransferOutcome out;
-        switch (r.status) {
-        case xmlrpc::CallResult::Status::Fault:
-            out.status = TransferOutcome::Status::Refused;
-            out.message = r.faultCode == xmlrpc::MethodNotFound
-                ? QStringLiteral("Die Ausführung unter %1 nimmt keinen Code an (ältere "
-                                 "Version?).")
-                      .arg(where)
-                : r.faultString.left(500);
-            return out;
-        case xmlrpc::CallResult::Status::Timeout:
-            out.message = QStringLiteral("Die Ausführung unter %1 hat nicht rechtzeitig "
-                                         "geantwortet.")
-                              .arg(where);
-            break;
-        case xmlrpc::CallResult::Status::BadAnswer:
-            out.message = QStringLiteral("Die Ausführung unter %1 hat unverständlich geantwortet.")
-                              .arg(where);
-            break;
-        default:
-            out.message
-                = QStringLiteral("Die Ausführung unter %1 ist nicht erreichbar.").arg(where);
-            break;
-        }
-        if (sent)
-            out.message += QStringLiteral(" Ob der Code übernommen wurde, ist unklar.");
-        return out;
-    };
-
-    const xmlrpc::CallResult c
-        = xmlrpc::call(host, port, kChallengeMethod, {}, timeoutMs, kMaxAnswerBytes);
-    if (!c.ok())
-        return failed(c, false);
-    const QString challengeText = c.value.toString();
-    if (c.value.typeId() != QMetaType::QString || challengeText.isEmpty()
-        || challengeText.size() > 256) {
-        xmlrpc::CallResult bad;
-        bad.status = xmlrpc::CallResult::Status::BadAnswer;
-        return failed(bad, false);
-    }
+    const QString notServed
+        = QStringLiteral("Die Ausführung unter %1 nimmt keinen Code an (ältere Version?).")
+              .arg(where);
+    xmlrpc::CallResult c;
+    const std::optional<QString> challenge = askChallenge(host, port, timeoutMs, c);
+    if (!challenge)
+        return failedCall(where, c, notServed);
+    const QString &challengeText = *challenge;
     const QString nonce = NewTransferNonce();
     const QVariantList params = TransferParameters(key, challengeText, nonce, code);
     if (params.isEmpty())
@@ -512,7 +524,8 @@ TransferOutcome TransferCode(
     const xmlrpc::CallResult t
         = xmlrpc::call(host, port, kTransferMethod, params, timeoutMs, kMaxAnswerBytes);
     if (!t.ok())
-        return failed(t, true);
+        return failedCall(
+            where, t, notServed, QStringLiteral("Ob der Code übernommen wurde, ist unklar."));
     if (!SameBytes(t.value.toString().toLatin1(), TransferReceipt(key, challengeText, nonce)))
         return { TransferOutcome::Status::NotGenuine,
             QStringLiteral("Die Antwort von %1 trägt nicht die Bestätigung des "

@@ -133,8 +133,6 @@ enum class State {
     Count
 };
 
-class Reader;
-// A handler returns false when the line fails.
 QString withoutTrailingBlanks(QString name)
 {
     while (!name.isEmpty() && name.back().unicode() <= 32)
@@ -162,6 +160,8 @@ QString notAProjectText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+class Reader;
+// A handler returns false when the line fails.
 using Handler = std::function<bool(Reader &, QStringView)>;
 // Keys are string literals, so look-ups need no copy of the line's key.
 using Table = QHash<QStringView, Handler>;

@@ -21,7 +21,6 @@ bool writeTextFile(
     QString text;
     for (const QString &l : lines)
         text += l + QStringLiteral("\r\n");
-    // The code holds the mail password; the renames after keep the mode.
     SafeFileWriter writer(path);
     if (!writer.open(
             ownerOnly ? SafeFileWriter::Access::OwnerOnly : SafeFileWriter::Access::Default)) {

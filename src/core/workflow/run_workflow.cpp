@@ -309,11 +309,15 @@ bool RunWorkflow::StopEngine()
     QString keyError;
     if (QFileInfo::exists(keyFile)) {
         constexpr int kEndAnswerMs = 3000;
-        if (const std::optional<QByteArray> key = engine::ReadTransferKeyFile(keyFile, keyError))
-            agreed = engine::EndEngine(e.IPExecE.trimmed(), e.PortExecE, *key, kEndAnswerMs).status
-                == engine::TransferOutcome::Status::Done;
-        else
+        if (const std::optional<QByteArray> key = engine::ReadTransferKeyFile(keyFile, keyError)) {
+            const engine::TransferOutcome ended
+                = engine::EndEngine(e.IPExecE.trimmed(), e.PortExecE, *key, kEndAnswerMs);
+            agreed = ended.status == engine::TransferOutcome::Status::Done;
+            if (!agreed)
+                report(ended.message);
+        } else {
             report(keyError);
+        }
     } else {
         agreed = askEngine(ComLibrary::kRunloopEnd, answer);
     }

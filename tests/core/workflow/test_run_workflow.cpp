@@ -4,6 +4,7 @@
 // bridges are small recording scripts there (their programs come later): they only show how
 // they were started.
 
+#include "core/engine/code_transfer.h"
 #include "core/hardware/com_library.h"
 #include "core/hardware/program_registry.h"
 #include "core/model/project_document.h"
@@ -421,6 +422,21 @@ private Q_SLOTS:
         QVERIFY(!m_flow->StopEngine());
         QCOMPARE(m_prompter.texts(), QStringList { u"Fehler beim Beenden der Runloop"_qs });
         QVERIFY(m_flow->engineActive());
+        QVERIFY(!m_registry->isRunning(engine()));
+    }
+
+    // An engine with a transfer key beside its code ends only for a proof of the key: the
+    // workstation reads that key file and gives it, so stopping works as without a key.
+    void engineWithAKeyIsStoppedWithIt()
+    {
+        QString error;
+        QVERIFY(engine::WriteTransferKeyFile(engine::TransferKeyFileOf(projectFile(u"Haus.CEP"_qs)),
+            engine::NewTransferKey(), error));
+        m_flow->BuildAndRun();
+        QVERIFY(m_flow->engineActive());
+        QVERIFY(m_flow->StopEngine());
+        QCOMPARE(m_prompter.texts(), QStringList());
+        QVERIFY(!m_flow->engineActive());
         QVERIFY(!m_registry->isRunning(engine()));
     }
 
