@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         const QStringList files
-            = QDir(QStringLiteral(DOMOVIA_FIXTURES)).entryList({ QStringLiteral("*.SPG") });
+            = testsupport::fixtureDir().entryList({ QStringLiteral("*.SPG") });
         for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << f;
     }
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void dump()
     {
         QFETCH(QString, input);
-        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        const QDir fixtures = testsupport::fixtureDir();
         ScriptedPrompter prompter;
         Project p;
         p.setPrompter(&prompter);
@@ -72,13 +72,13 @@ private Q_SLOTS:
         QVERIFY(ReadProject(loaded, file));
         QVERIFY2(prompter.texts().isEmpty(), qPrintable(prompter.texts().join('\n')));
         QVERIFY(golden::matches(DumpProject(loaded),
-            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("house-dump.txt"))));
+            testsupport::fixtureDir().filePath(QStringLiteral("house-dump.txt"))));
     }
 
     void loadAndSave()
     {
         QFETCH(QString, input);
-        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        const QDir fixtures = testsupport::fixtureDir();
         ScriptedPrompter prompter;
         Project p;
         p.setPrompter(&prompter);

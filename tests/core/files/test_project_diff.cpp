@@ -49,7 +49,7 @@ private Q_SLOTS:
     void renamedObjectAndChangedTimeTableRow()
     {
         const QString file
-            = QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("haus_alt.SPG"));
+            = testsupport::fixtureDir().filePath(QStringLiteral("haus_alt.SPG"));
         ScriptedPrompter prompter;
         Project a;
         Project b;

@@ -190,7 +190,7 @@ private Q_SLOTS:
     // every value, the bindings by ordinal number and the resolved main object).
     void readsEveryWrittenSection()
     {
-        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        const QDir fixtures = testsupport::fixtureDir();
         QFile source(fixtures.filePath(QStringLiteral("alle_abschnitte.SPG")));
         QVERIFY(source.open(QIODevice::ReadOnly));
         // The fixture is the uncoded form: "." and the marker word, then the body.

@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(got.size(), want.size());
         // The dump shows every field; the golden file shows that the house is the one built.
         QVERIFY(golden::matches(back,
-            QDir(QStringLiteral(DOMOVIA_FIXTURES)).filePath(QStringLiteral("roundtrip-dump.txt"))));
+            testsupport::fixtureDir().filePath(QStringLiteral("roundtrip-dump.txt"))));
 
         // The references the dump shows by name point into the read project's own lists.
         const TPSModul &n = *b.ModulList.at(0);

@@ -47,7 +47,7 @@ private Q_SLOTS:
     void golden_data()
     {
         QTest::addColumn<QString>("base");
-        const QDir fixtures(QStringLiteral(DOMOVIA_FIXTURES));
+        const QDir fixtures = testsupport::fixtureDir();
         const QStringList inputs = fixtures.entryList({ QStringLiteral("*.SPG") }, QDir::Files);
         QVERIFY(!inputs.isEmpty());
         for (const QString &input : inputs) {

@@ -75,7 +75,7 @@ private slots:
         Project p;
         GenerateProject(p, 40, 7);
         QVERIFY(golden::matches(DumpProject(p),
-            QDir(QStringLiteral(DOMOVIA_FIXTURES))
+            testsupport::fixtureDir()
                 .filePath(QStringLiteral("house-40-7-dump.txt"))));
     }
 
