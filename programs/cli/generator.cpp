@@ -674,7 +674,14 @@ private:
         return obj ? obj : any(Licht);
     }
 
-    QString timeOfDay() { return clockTime(m_dice.below(24), m_dice.below(4) * 15); }
+    // The dice are thrown in statements of their own: the order in which a compiler evaluates
+    // the arguments of one call is its own choice, and the houses must not depend on it.
+    QString timeOfDay()
+    {
+        const int quarter = m_dice.below(4);
+        const int hour = m_dice.below(24);
+        return clockTime(hour, quarter * 15);
+    }
 
     QString comparison()
     {
@@ -694,16 +701,21 @@ private:
                 return o->ObjNam + u8(" ist gleich \"offen\"");
             break;
         case 3:
-            if (TPSObj *o = any(TempSensor))
-                return o->ObjNam + (m_dice.chance(50) ? u8(" groesser ") : u8(" kleiner "))
-                    + QString::number(m_dice.between(15, 28))
-                    + (m_dice.chance(30) ? u8(",5") : QString());
+            if (TPSObj *o = any(TempSensor)) {
+                const bool half = m_dice.chance(30);
+                const int degrees = m_dice.between(15, 28);
+                const bool greater = m_dice.chance(50);
+                return o->ObjNam + (greater ? u8(" groesser ") : u8(" kleiner "))
+                    + QString::number(degrees) + (half ? u8(",5") : QString());
+            }
             break;
         case 4: {
             static const char *const weekdays[] = { "Sonntag", "Montag", "Dienstag", "Mittwoch",
                 "Donnerstag", "Freitag", "Samstag" };
-            return u8(m_dice.chance(80) ? "Tag ist \"" : "Tag ist nicht \"")
-                + u8(weekdays[m_dice.below(7)]) + QLatin1Char('"');
+            const int weekday = m_dice.below(7);
+            const bool is = m_dice.chance(80);
+            return u8(is ? "Tag ist \"" : "Tag ist nicht \"") + u8(weekdays[weekday])
+                + QLatin1Char('"');
         }
         case 5:
             return u8(m_dice.chance(50) ? "Uhrzeit kleiner Sonnenaufgang"
@@ -711,15 +723,18 @@ private:
         default:
             break;
         }
-        return u8(m_dice.chance(50) ? "Uhrzeit groesser \"" : "Uhrzeit kleiner \"") + timeOfDay()
+        const QString time = timeOfDay();
+        return u8(m_dice.chance(50) ? "Uhrzeit groesser \"" : "Uhrzeit kleiner \"") + time
             + QLatin1Char('"');
     }
 
     QString condition()
     {
         QString text = comparison();
-        if (m_dice.chance(20))
-            text += u8(m_dice.chance(50) ? " und " : " oder ") + comparison();
+        if (m_dice.chance(20)) {
+            const QString second = comparison();
+            text += u8(m_dice.chance(50) ? " und " : " oder ") + second;
+        }
         return BuildCondition(text);
     }
 
@@ -732,8 +747,11 @@ private:
             return clockTime(0, 0, m_dice.between(5, 59));
         case 1:
             return clockTime(0, m_dice.between(1, 59), 0);
-        default:
-            return clockTime(m_dice.below(2), m_dice.between(1, 59), m_dice.between(1, 11) * 5);
+        default: {
+            const int seconds = m_dice.between(1, 11) * 5;
+            const int minutes = m_dice.between(1, 59);
+            return clockTime(m_dice.below(2), minutes, seconds);
+        }
         }
     }
 
@@ -1050,8 +1068,8 @@ private:
         TVisuForm form;
         form.VisuName = QStringLiteral("Standard");
         form.FontHead = font("MS Sans Serif", 8, 0x000000, 1);
-        form.FontVal = font(
-            m_dice.chance(70) ? "MS Sans Serif" : "Arial", m_dice.chance(80) ? 8 : 10, 0x000000, 1);
+        const int size = m_dice.chance(80) ? 8 : 10;
+        form.FontVal = font(m_dice.chance(70) ? "MS Sans Serif" : "Arial", size, 0x000000, 1);
         form.Panel.BevelInnerIdx = 1;
         form.Panel.BevelWidth = 1;
         form.BarColor = 0xFF0000;

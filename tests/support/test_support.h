@@ -13,17 +13,15 @@
 #include <QTest>
 #include <QWidget>
 
-#include <source_location>
-
 namespace testsupport {
 
 /// The fixtures folder beside the calling test's source file. A function rather than a
 /// definition per test, so that every test compiles with the same flags and shares one
 /// precompiled header.
-inline QDir fixtureDir(const std::source_location where = std::source_location::current())
+inline QDir fixtureDir(const char *callerFile = __builtin_FILE())
 {
-    return QDir(QFileInfo(QString::fromUtf8(where.file_name())).absolutePath()
-                + QStringLiteral("/fixtures"));
+    return QDir(
+        QFileInfo(QString::fromUtf8(callerFile)).absolutePath() + QStringLiteral("/fixtures"));
 }
 
 inline void pinGermanLocale()

@@ -346,7 +346,7 @@ QWidget *TEinstellF::buildViewsPage()
         [this] { showView(); });
     connect(m_viewModel, &QAbstractItemModel::modelReset, this, [this] { showView(); });
 
-    const auto button = [this, page](const QString &text, const QString &hint, const char *name) {
+    const auto button = [page](const QString &text, const QString &hint, const char *name) {
         auto *b = new QPushButton(text, page);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);

@@ -46,7 +46,7 @@ ConditionDialog::ConditionDialog(
     m_join->addItems(cond::JoinWords());
     buildRow(m_rows[1], 2);
 
-    const auto placeRow = [this, grid](Row &row, int line) {
+    const auto placeRow = [grid](Row &row, int line) {
         grid->addWidget(row.operand, line, 0);
         grid->addWidget(row.op, line, 1);
         auto *values = new QHBoxLayout;

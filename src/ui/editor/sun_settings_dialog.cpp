@@ -181,8 +181,10 @@ SunSettingsDialog::SunSettingsDialog(
 bool SunSettingsDialog::typed(TSunData &sun) const
 {
     sun = m_doc.project().SunData;
-    const bool ok = readCoordinate(m_longitude->text(), sun.Longitude)
-        & readCoordinate(m_latitude->text(), sun.Latitude);
+    // Both fields are read, also when the first is wrong.
+    const bool longitudeOk = readCoordinate(m_longitude->text(), sun.Longitude);
+    const bool latitudeOk = readCoordinate(m_latitude->text(), sun.Latitude);
+    const bool ok = longitudeOk && latitudeOk;
     sun.SunriseCorr = SunCorrectionOfText(m_corr[0]->cleanText());
     sun.SunsetCorr = SunCorrectionOfText(m_corr[1]->cleanText());
     sun.SunriseEarliest = storedLimit(m_limits[0][0]->timeText());
@@ -248,8 +250,9 @@ void SunSettingsDialog::accept()
     typed(sun);
     double shownLongitude = 0;
     double shownLatitude = 0;
-    const bool shownRead = readCoordinate(m_shownLongitude, shownLongitude)
-        & readCoordinate(m_shownLatitude, shownLatitude);
+    const bool shownLongitudeRead = readCoordinate(m_shownLongitude, shownLongitude);
+    const bool shownLatitudeRead = readCoordinate(m_shownLatitude, shownLatitude);
+    const bool shownRead = shownLongitudeRead && shownLatitudeRead;
     m_result.customLocation
         = !shownRead || sun.Longitude != shownLongitude || sun.Latitude != shownLatitude;
     if (m_result.customLocation)

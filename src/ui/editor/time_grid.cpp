@@ -91,7 +91,7 @@ void TimeGrid::setMinimumRows(int rows)
 
 void TimeGrid::setRows(const QList<QStringList> &rows)
 {
-    closeEditor(false);
+    endEditing(false);
     const QSignalBlocker block(this);
     clearContents();
     const int n = int(rows.size());
@@ -152,14 +152,14 @@ void TimeGrid::editCell(int row, int column)
 
 void TimeGrid::leaveEditor()
 {
-    closeEditor(true);
+    endEditing(true);
 }
 
 void TimeGrid::openEditor(int row, int column)
 {
     if (m_editor && m_editRow == row && m_editColumn == column)
         return;
-    closeEditor(true);
+    endEditing(true);
     if (row < 0 || column < 0 || row >= rowCount() || column >= m_columns.size())
         return;
     if (m_growsAtEnd && row == rowCount() - 1) {
@@ -201,7 +201,8 @@ void TimeGrid::openEditor(int row, int column)
             for (const auto &[caption, code] : words) {
                 auto *action = new QAction(caption, time);
                 action->setObjectName(code);
-                connect(action, &QAction::triggered, time, [time, code] { time->setText(code); });
+                connect(action, &QAction::triggered, time,
+                    [time, text = code] { time->setText(text); });
                 time->addAction(action);
             }
         }
@@ -220,7 +221,7 @@ void TimeGrid::openEditor(int row, int column)
     editor->setFocus(Qt::MouseFocusReason);
 }
 
-void TimeGrid::closeEditor(bool store)
+void TimeGrid::endEditing(bool store)
 {
     if (!m_editor || m_leaving)
         return;
@@ -273,7 +274,7 @@ bool TimeGrid::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (key == Qt::Key_Escape) {
-                closeEditor(false);
+                endEditing(false);
                 return true;
             }
         }

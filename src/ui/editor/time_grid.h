@@ -95,7 +95,7 @@ protected:
 
 private:
     void openEditor(int row, int column);
-    void closeEditor(bool store);
+    void endEditing(bool store);
     void ensureRows(int count);
     QTableWidgetItem *itemAt(int row, int column);
 

@@ -38,8 +38,7 @@ private Q_SLOTS:
     void loadAndSave_data()
     {
         QTest::addColumn<QString>("input");
-        const QStringList files
-            = testsupport::fixtureDir().entryList({ QStringLiteral("*.SPG") });
+        const QStringList files = testsupport::fixtureDir().entryList({ QStringLiteral("*.SPG") });
         for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << f;
     }

@@ -48,8 +48,7 @@ private Q_SLOTS:
     // A copy with one object renamed and one time-table row changed shows exactly these two.
     void renamedObjectAndChangedTimeTableRow()
     {
-        const QString file
-            = testsupport::fixtureDir().filePath(QStringLiteral("haus_alt.SPG"));
+        const QString file = testsupport::fixtureDir().filePath(QStringLiteral("haus_alt.SPG"));
         ScriptedPrompter prompter;
         Project a;
         Project b;

@@ -293,8 +293,8 @@ private Q_SLOTS:
             QCOMPARE(got[i], want[i]);
         QCOMPARE(got.size(), want.size());
         // The dump shows every field; the golden file shows that the house is the one built.
-        QVERIFY(golden::matches(back,
-            testsupport::fixtureDir().filePath(QStringLiteral("roundtrip-dump.txt"))));
+        QVERIFY(golden::matches(
+            back, testsupport::fixtureDir().filePath(QStringLiteral("roundtrip-dump.txt"))));
 
         // The references the dump shows by name point into the read project's own lists.
         const TPSModul &n = *b.ModulList.at(0);

@@ -576,7 +576,7 @@ private Q_SLOTS:
         QVERIFY2(!r.isFault, qPrintable(r.faultString));
         const QVariantList results = r.value.toList();
         QCOMPARE(results.size(), 3);
-        QCOMPARE(results[0], QVariant(QVariantList { QVariantList {} })); // [result]
+        QCOMPARE(results[0], QVariant(QVariantList { QVariant(QVariantList {}) })); // [result]
         QCOMPARE(results[1].toMap().value(QStringLiteral("faultCode")),
             QVariant(int(xmlrpc::InvalidParams)));
         QCOMPARE(results[2].toMap().value(QStringLiteral("faultCode")),

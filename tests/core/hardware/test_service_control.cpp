@@ -39,7 +39,8 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         // A copy with the execute bit set, whatever the checkout kept.
         m_systemctl = m_dir->filePath(QStringLiteral("systemctl"));
-        QVERIFY(QFile::copy(testsupport::fixtureDir().filePath(QStringLiteral("fake_systemctl.sh")), m_systemctl));
+        QVERIFY(QFile::copy(
+            testsupport::fixtureDir().filePath(QStringLiteral("fake_systemctl.sh")), m_systemctl));
         QVERIFY(QFile::setPermissions(m_systemctl, QFile::ReadOwner | QFile::ExeOwner));
         qputenv("FAKE_SYSTEMCTL_DIR", m_dir->path().toLocal8Bit());
         put("unit", "bidcos.service");

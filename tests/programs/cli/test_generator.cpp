@@ -75,8 +75,7 @@ private slots:
         Project p;
         GenerateProject(p, 40, 7);
         QVERIFY(golden::matches(DumpProject(p),
-            testsupport::fixtureDir()
-                .filePath(QStringLiteral("house-40-7-dump.txt"))));
+            testsupport::fixtureDir().filePath(QStringLiteral("house-40-7-dump.txt"))));
     }
 
     void countsAndBindings_data()
