@@ -38,7 +38,7 @@ ProjectDocument &document(int objects)
     std::unique_ptr<ProjectDocument> &doc = docs[objects];
     if (!doc) {
         doc = std::make_unique<ProjectDocument>();
-        doc->project().setPrompter(&prompter());
+        doc->setPrompter(&prompter());
         doc->resetProject([objects](Project &p) {
             p.Kinds.build(p.EinstData.HardwareFamilies, &prompter());
             BuildKindLists(p);

@@ -10,7 +10,9 @@
 #include "core/language/statement_language.h"
 #include "core/model/object_references.h"
 #include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/recorded_edit.h"
 #include "core/workflow/compile_workflow.h"
 #include "ui/editor/central_editor_window.h"
 #include "ui/editor/condition_dialog.h"
@@ -139,7 +141,7 @@ private:
 
 // The macro editor on the object with the longest program it can open whole, and every
 // statement dialog on a line of that program where there is one.
-void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
+void shootEditors(Gallery &gallery, const Project &project, Prompter &prompter)
 {
     TPSObj *longest = nullptr;
     qsizetype longestMenu = -1;
@@ -215,7 +217,7 @@ void shootEditors(Gallery &gallery, Project &project, Prompter &prompter)
 }
 
 // The object definition on each page for the first object of every kind present.
-void shootObjectDefinitions(Gallery &gallery, Project &project, Prompter &prompter)
+void shootObjectDefinitions(Gallery &gallery, const Project &project, Prompter &prompter)
 {
     const EditorContext ctx { project, prompter, nullptr };
     QStringList kinds;
@@ -300,14 +302,15 @@ void shootTimeDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
 void shootProbeRun(Gallery &gallery, TMainF &main)
 {
     QTemporaryDir work;
-    Project &project = main.project();
+    ProjectDocument &doc = main.document();
+    const Project &project = main.project();
     const QString original = project.FileName;
-    project.FileName = work.filePath(QFileInfo(original).fileName());
+    doc.setFileName(work.filePath(QFileInfo(original).fileName()));
     main.findChild<QAction *>(QStringLiteral("ProbelaufMM"))->trigger();
     ProbeRunWindow *w = main.probeRun();
     if (!w) {
         gallery.fail(QStringLiteral("Probelauf lässt sich nicht öffnen"));
-        project.FileName = original;
+        doc.setFileName(original);
         return;
     }
     const QDateTime day(QDate(2026, 6, 20), QTime(0, 0));
@@ -345,7 +348,7 @@ void shootProbeRun(Gallery &gallery, TMainF &main)
         ran ? QStringLiteral("Probelauf eines Tages")
             : QStringLiteral("Probelauf eines Hauses, das sich nicht übersetzen lässt"));
     w->hide();
-    project.FileName = original;
+    doc.setFileName(original);
 }
 
 void shootCentralEditor(Gallery &gallery, TMainF &main)
@@ -384,7 +387,9 @@ void shootModuleSelection(Gallery &gallery, TMainF &main)
 // of that type, on one added to the gallery's copy.
 void shootDeviceDialogs(Gallery &gallery, TMainF &main, Prompter &prompter)
 {
-    Project &project = main.project();
+    // The modules added for the pictures go again with the edit.
+    RecordedEdit edit(main.document());
+    Project &project = edit.project();
     const ModuleCatalogue &catalogue = main.catalogue();
     const QStringList types = { QStringLiteral("HM-LC-Sw4-DR"), QStringLiteral("HM-CC-TC"),
         QStringLiteral("FS20AS4"), QStringLiteral("FS20RSU"), QStringLiteral("FS20S4"),

@@ -251,14 +251,14 @@ QString GlobalDefinitionsFile(const Project &project)
     return QDir(project.EinstData.projectDir()).filePath(kProductBaseName + QStringLiteral(".GLD"));
 }
 
-bool WriteGlobalDefinitions(Project &project)
+bool WriteGlobalDefinitions(const Project &project)
 {
     // The project directory is ours: before the first project save it may not exist yet.
     QDir().mkpath(project.EinstData.projectDir());
     return WriteGlobalDefinitions(project, GlobalDefinitionsFile(project));
 }
 
-bool WriteGlobalDefinitions(Project &project, const QString &path)
+bool WriteGlobalDefinitions(const Project &project, const QString &path)
 {
     const quint8 key = globaldefs::usableKey(
         int(QRandomGenerator::global()->bounded(globaldefs::kKeyLow, globaldefs::kKeyHigh + 1)));

@@ -11,8 +11,8 @@ QString GlobalDefinitionsFile(const Project &project);
 
 /// WriteGlobalDefinitions: writes the file with a fresh random key. False after telling the
 /// user through the project's prompter; the previous file then stays as it was.
-bool WriteGlobalDefinitions(Project &project, const QString &path);
-bool WriteGlobalDefinitions(Project &project);
+bool WriteGlobalDefinitions(const Project &project, const QString &path);
+bool WriteGlobalDefinitions(const Project &project);
 
 /// ReadGlobalDefinitions: reads the file when it exists. A missing or unreadable file
 /// leaves defaults and lists as they are, without a message; true when it was read.

@@ -603,8 +603,8 @@ void keyIfOther(DumpBlock &b, const QString &key)
 // The project-wide values. Of `Project`, the dump leaves out what the workstation owns:
 // FHZInterfList (global definitions file), TypDefList, TypDefBList, KindList, DayNameList
 // and Kinds (built-in tables), SunData, MailData and EinstData apart from the four values
-// stored with the project (settings store), VisuDefaults, FileName, the changed flag,
-// CodeUpToDate, BackupCounter and the interface counts (state of this run).
+// stored with the project (settings store), VisuDefaults, FileName, the changed flag and
+// the interface counts (state of this run).
 DumpBlock projectBlock(const Project &p)
 {
     DumpBlock b;

@@ -290,8 +290,6 @@ void Project::ClearProject()
     ProjectData.HistoryLevel = historyLevel;
     FileName.clear();
     DebugList.clear();
-    BackupCounter = -1;
-    CodeUpToDate = false;
 }
 
 void Project::EnsureClockObject()
@@ -305,6 +303,36 @@ void Project::EnsureClockObject()
     obj->ExecTime = 32;
     obj->InternObj = 130;
     obj->AnwList.append(QStringLiteral("-Uhr:=UHRZEIT"));
+}
+
+void Project::RenameObject(TPSObj &obj, const QString &newKey)
+{
+    const QString oldName = obj.ObjNam;
+    QString newName = newKey;
+    newName.replace(QLatin1Char(' '), QLatin1Char('_'));
+    const qsizetype at = ObjList.indexOfRecord(&obj);
+    if (at >= 0)
+        ObjList.setKey(at, newKey);
+    // A description nobody wrote is the name, so it follows the name.
+    if (obj.ObjDescr == oldName)
+        obj.ObjDescr = newName;
+    obj.ObjNam = newName;
+    // The channel list is keyed by the channel's name; the file stores that key.
+    if (TDevice *channel = obj.DeviceP) {
+        channel->DevNam = newName;
+        const qsizetype row = DevList.indexOfRecord(channel);
+        if (row >= 0)
+            DevList.setKey(row, newName);
+    }
+    RenameInReferences(oldName, newName);
+}
+
+void Project::RenameModule(TPSModul &module, const QString &name)
+{
+    module.Name = name;
+    const qsizetype at = ModulList.indexOfRecord(&module);
+    if (at >= 0)
+        ModulList.setKey(at, name);
 }
 
 void Project::EnsurePresenceSwitch()

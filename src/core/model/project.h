@@ -65,9 +65,6 @@ public:
     QStringList DebugList; // the central editor's debug list
     TPSObj *AnwSimSwitch = nullptr;
     QString FileName; // current project file, full path or bare name
-    bool CodeUpToDate = false;
-    /// Number of the numbered backup written last; -1 while not yet known.
-    int BackupCounter = -1;
     int FhzCountLow = 0; // interfaces with IType below 2001
     int FhzCountHigh = 0; // interfaces with IType 2001 or more
 
@@ -90,6 +87,12 @@ public:
     /// Creates the clock object "Uhr".
     void EnsureClockObject();
     /// Makes "Anwesenheitssimulation" exist and be the presence-simulation switch.
+    /// Gives obj the key newKey and the name it stands for (blanks as "_"): a description
+    /// that was the name follows it, its channel takes the name, and every program, presence
+    /// row and macro time naming it names it anew. The caller has checked the name.
+    void RenameObject(TPSObj &obj, const QString &newKey);
+    /// Gives module the name, its key too. The caller has checked the name.
+    void RenameModule(TPSModul &module, const QString &name);
     void EnsurePresenceSwitch();
     /// Gives obj the kind and flags of the presence-simulation switch.
     void MakePresenceSwitch(TPSObj &obj) const;

@@ -3,6 +3,7 @@
 #include "core/model/fields.h"
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/snapshot_command.h"
 
 #include <QHash>
 #include <QUndoCommand>
@@ -21,7 +22,7 @@ QString objectName(const QString &name)
 }
 
 // The name is free for obj (null: for a new object); warns when it is not.
-bool nameIsFree(Project &p, const QString &name, const TPSObj *obj)
+bool nameIsFree(const Project &p, const QString &name, const TPSObj *obj)
 {
     if (name.trimmed().isEmpty())
         return false;
@@ -43,7 +44,7 @@ public:
     }
 
 protected:
-    Project &project() { return m_doc.project(); }
+    Project &project() { return DocumentAccess::writable(m_doc); }
 
     void objectChanged(const TPSObj *obj)
     {
@@ -232,17 +233,13 @@ public:
         for (const auto &e : p.ObjList)
             m_oldPrograms.append({ e.rec.get(), e.rec->AnwList });
 
-        const QString newName = objectName(m_newKey);
-        p.ObjList.setKey(i, m_newKey);
-        // A description nobody wrote is the name, so it follows the name.
-        if (m_obj->ObjDescr == m_oldName)
-            m_obj->ObjDescr = newName;
-        m_obj->ObjNam = newName;
-        if (TDevice *channel = m_obj->DeviceP) {
-            m_oldChannelName = channel->DevNam;
-            setChannelName(p, channel, newName);
-        }
-        p.RenameInReferences(m_oldName, newName);
+        TDevice *channel = m_obj->DeviceP;
+        const qsizetype channelRow = channel ? p.DevList.indexOfRecord(channel) : -1;
+        const QString channelKey = channelRow >= 0 ? p.DevList.keyAt(channelRow) : QString();
+        m_oldChannelName = channel ? channel->DevNam : QString();
+        p.RenameObject(*m_obj, m_newKey);
+        if (channelRow >= 0)
+            m_doc.announceRecordRenamed(ProjectList::Devices, channelRow, channelKey);
         // Only what changed is kept and announced: a rename touches few programs.
         QList<Program> changed;
         for (const Program &prog : std::as_const(m_oldPrograms))
@@ -734,6 +731,34 @@ bool setProjectData(ProjectDocument &doc, const TProjectData &data)
     if (sameProjectData(doc.project().ProjectData, data))
         return false;
     doc.push(new ProjectDataCommand(doc, QStringLiteral("Spezielle Objekte festlegen"), data));
+    return true;
+}
+
+namespace {
+
+// A user kind compares by what the type lists store of it.
+QStringList storedKinds(const QList<UserKind> &kinds)
+{
+    QStringList out;
+    for (const UserKind &k : kinds)
+        out << k.name << k.typInfo() << k.typInfoB();
+    return out;
+}
+
+void applyUserKinds(ProjectDocument &doc, const QList<UserKind> &kinds)
+{
+    SetUserKinds(DocumentAccess::writable(doc), kinds);
+}
+
+} // namespace
+
+bool setUserKinds(ProjectDocument &doc, const QList<UserKind> &kinds)
+{
+    QList<UserKind> before = UserKinds(doc.project());
+    if (storedKinds(before) == storedKinds(kinds))
+        return false;
+    doc.push(new SnapshotCommand<QList<UserKind>>(
+        doc, QStringLiteral("Typdefinitionen ändern"), std::move(before), kinds, applyUserKinds));
     return true;
 }
 

@@ -5,6 +5,7 @@
 // records and the pointers between them included: a removed record lives on in its command,
 // unreachable from the project, and comes back at its old place.
 
+#include "core/model/object_references.h"
 #include "core/model/records.h"
 
 #include <QList>
@@ -71,5 +72,8 @@ bool copyObjects(ProjectDocument &doc, std::vector<ObjectCopy> copies,
 /// "Spezielle Objekte festlegen": the project-wide values take data. False and nothing
 /// pushed when nothing differs.
 bool setProjectData(ProjectDocument &doc, const TProjectData &data);
+/// "Typdefinitionen ändern": the user kinds of the type lists become kinds; false when they
+/// are the same already.
+bool setUserKinds(ProjectDocument &doc, const QList<UserKind> &kinds);
 
 } // namespace projectcmd

@@ -28,6 +28,15 @@ void fillNewProject(Project &project, const QString &answer)
         project.EnsureClockObject();
 }
 
+// What a project read from a file must hold before anyone works with it.
+void settleReadProject(Project &project)
+{
+    if (!project.AnwSimList.isEmpty() && !project.AnwSimSwitch)
+        project.EnsurePresenceSwitch();
+    if (project.ObjList.isEmpty())
+        project.EnsureClockObject();
+}
+
 // The current file with its folder: a bare name lives in the project directory.
 QString fullFileName(const Project &project)
 {
@@ -75,6 +84,8 @@ void ProjectDocument::resetProject(const std::function<void(Project &)> &fill)
     m_stack.clear();
     if (fill)
         fill(m_project);
+    m_backupCounter = -1;
+    m_codeUpToDate = false;
     m_dirty = false;
     Q_EMIT reset();
     announceFlag();
@@ -113,6 +124,8 @@ bool ProjectDocument::open(const QString &fileName, TextAsker *askerAfterFailure
                 fillNewProject(p, *answer);
         };
         ok = m_storage->readProject(p, fileName, startNew);
+        if (ok)
+            settleReadProject(p);
     });
     return ok;
 }
@@ -123,7 +136,7 @@ bool ProjectDocument::write(const QString &fileName, WriteMode mode)
         return false;
     // The code file was built from the project as it stood before these changes.
     if (isChanged())
-        m_project.CodeUpToDate = false;
+        m_codeUpToDate = false;
     return true;
 }
 
@@ -166,9 +179,9 @@ bool ProjectDocument::quickSave(const QDateTime &now, const std::function<bool()
 
 bool ProjectDocument::writeNumberedBackup()
 {
-    Project &p = m_project;
+    const Project &p = m_project;
     const int count = std::max(1, p.EinstData.SaveFilesCount);
-    if (p.BackupCounter < 0) {
+    if (m_backupCounter < 0) {
         // A missing number is filled first; when all exist the oldest is overwritten next.
         int counter = 0;
         QDateTime oldest;
@@ -184,12 +197,12 @@ bool ProjectDocument::writeNumberedBackup()
                 counter = n - 1;
             }
         }
-        p.BackupCounter = counter;
+        m_backupCounter = counter;
     }
     if (!isChanged() || p.FileName.size() <= 4)
         return false;
-    p.BackupCounter = p.BackupCounter >= count ? 1 : p.BackupCounter + 1;
-    return write(NumberedBackupName(p, p.BackupCounter), WriteMode::Direct);
+    m_backupCounter = m_backupCounter >= count ? 1 : m_backupCounter + 1;
+    return write(NumberedBackupName(p, m_backupCounter), WriteMode::Direct);
 }
 
 void ProjectDocument::beginAddRecords(ProjectList list, qsizetype first, qsizetype last)

@@ -37,13 +37,26 @@ public:
     explicit ProjectDocument(QObject *parent = nullptr);
     ~ProjectDocument() override;
 
-    Project &project() { return m_project; }
+    /// The project as it stands. Changing it goes through the commands (push) or a
+    /// RecordedEdit; the writable project is theirs alone (DocumentAccess).
     const Project &project() const { return m_project; }
+    /// The workstation's settings: kept in the settings store, not project content, so a
+    /// change neither marks the project changed nor can be undone.
+    TEinstData &settings() { return m_project.EinstData; }
+    /// The prompter the project's operations tell their failures through.
+    void setPrompter(Prompter *prompter) { m_project.setPrompter(prompter); }
     QUndoStack &undoStack() { return m_stack; }
 
     /// Where files are read and written; the caller keeps it alive. Without one every open
     /// and save fails.
     void setStorage(ProjectStorage *storage) { m_storage = storage; }
+
+    /// The code file was built from the project as it stands; cleared by a reset and by a
+    /// write of changes.
+    bool codeUpToDate() const { return m_codeUpToDate; }
+    void setCodeUpToDate(bool upToDate) { m_codeUpToDate = upToDate; }
+    /// Number of the numbered backup written last; -1 while not yet known.
+    int backupCounter() const { return m_backupCounter; }
 
     /// Set by every command and by markChanged(); cleared by a normal save and by a reset.
     bool isChanged() const { return m_dirty || !m_stack.isClean(); }
@@ -52,12 +65,19 @@ public:
     /// The project as it stands is saved: the flag clears, undoing makes it set again.
     void markSaved();
 
+    /// The file the project is saved to; the content stays as it is.
+    void setFileName(const QString &fileName) { m_project.FileName = fileName; }
+
     /// Does command and records it for undo; the document owns it afterwards.
     void push(QUndoCommand *command);
 
     /// Replaces the whole content (new, open): fill runs between aboutToReset() and
     /// reset(), the undo stack is emptied and the flag cleared.
     void resetProject(const std::function<void(Project &)> &fill);
+    /// A step of the workstation on its own part of the project: reading and writing its
+    /// settings, kind tables and global definitions, and what a start resets. Not a change
+    /// of the user's: nothing is marked changed and nothing can be undone.
+    void workstationStep(const std::function<void(Project &)> &step) { step(m_project); }
 
     // Life cycle. Failures are told through the project's prompter.
 
@@ -65,7 +85,9 @@ public:
     /// Otherwise the project is emptied and named; its file goes to the project directory.
     bool newProject(TextAsker &asker);
     /// Empties the project and reads fileName. An empty name does nothing. When a line
-    /// fails the project is emptied and, with an asker, a new project is started.
+    /// fails the project is emptied and, with an asker, a new project is started. A project
+    /// read whole gets the presence switch its rows need and, when it has no object, the
+    /// clock object.
     bool open(const QString &fileName, TextAsker *askerAfterFailure = nullptr);
     /// Saves to the current file with rotation of the previous versions.
     bool save();
@@ -106,6 +128,7 @@ Q_SIGNALS:
     void changedFlagChanged(bool changed);
 
 private:
+    friend class DocumentAccess;
     void setDirty(bool dirty);
     void announceFlag();
     bool write(const QString &fileName, WriteMode mode);
@@ -115,6 +138,15 @@ private:
     ProjectStorage *m_storage = nullptr;
     bool m_dirty = false;
     bool m_lastAnnounced = false;
+    bool m_codeUpToDate = false;
+    int m_backupCounter = -1;
+};
+
+/// The writable project, for the undo commands and the recorded edit of this room alone.
+class DocumentAccess
+{
+public:
+    static Project &writable(ProjectDocument &doc) { return doc.m_project; }
 };
 
 /// The quick-save file name for the project at time now.

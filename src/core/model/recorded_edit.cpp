@@ -161,7 +161,7 @@ public:
 private:
     void apply(bool back)
     {
-        Project &p = m_doc.project();
+        Project &p = DocumentAccess::writable(m_doc);
         applyOrder(p.ObjList, back ? objects.orderBefore : objects.orderAfter,
             back ? objects.valuesBefore : objects.valuesAfter, objects.detached, true);
         applyOrder(p.DevList, back ? devices.orderBefore : devices.orderAfter,
@@ -200,7 +200,7 @@ RecordedEdit::~RecordedEdit()
 
 Project &RecordedEdit::project()
 {
-    return m_doc.project();
+    return DocumentAccess::writable(m_doc);
 }
 
 bool RecordedEdit::commit(const QString &text)
@@ -208,7 +208,7 @@ bool RecordedEdit::commit(const QString &text)
     if (m_done)
         return false;
     m_done = true;
-    const Project &p = m_doc.project();
+    const Project &p = DocumentAccess::writable(m_doc);
     auto command = std::make_unique<RecordedCommand>(m_doc, text);
     command->objects = compare(m_before->objects, p.ObjList);
     command->devices = compare(m_before->devices, p.DevList);
@@ -231,7 +231,7 @@ void RecordedEdit::rollback()
     if (m_done)
         return;
     m_done = true;
-    Project &p = m_doc.project();
+    Project &p = DocumentAccess::writable(m_doc);
     beginReset(m_doc);
     std::vector<std::unique_ptr<TPSObj>> objects;
     std::vector<std::unique_ptr<TDevice>> devices;

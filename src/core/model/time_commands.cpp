@@ -9,25 +9,25 @@ namespace {
 void applyMacroTimes(ProjectDocument &doc, const QStringList &rows)
 {
     doc.beginResetList(ProjectList::MacroTimes);
-    doc.project().MakroTimeList = rows;
+    DocumentAccess::writable(doc).MakroTimeList = rows;
     doc.endResetList(ProjectList::MacroTimes);
 }
 
 void applyPresence(ProjectDocument &doc, const QStringList &rows)
 {
     doc.beginResetList(ProjectList::PresenceSimulation);
-    doc.project().AnwSimList = rows;
+    DocumentAccess::writable(doc).AnwSimList = rows;
     doc.endResetList(ProjectList::PresenceSimulation);
 }
 
 void applyHeating(ProjectDocument &doc, const QString &profiles)
 {
-    doc.project().HeatProfiles = profiles;
+    DocumentAccess::writable(doc).HeatProfiles = profiles;
 }
 
 void applySun(ProjectDocument &doc, const TSunData &data)
 {
-    doc.project().SunData = data;
+    DocumentAccess::writable(doc).SunData = data;
 }
 
 bool sameSun(const TSunData &a, const TSunData &b)

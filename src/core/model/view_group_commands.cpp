@@ -57,7 +57,7 @@ struct ViewState
 
 void applyViews(ProjectDocument &doc, const ViewState &s)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     doc.beginResetList(ProjectList::Views);
     s.applyTo(p);
     doc.endResetList(ProjectList::Views);
@@ -71,7 +71,7 @@ void applyViews(ProjectDocument &doc, const ViewState &s)
 void applyGroups(ProjectDocument &doc, const QStringList &groups)
 {
     doc.beginResetList(ProjectList::Groups);
-    doc.project().GroupList = groups;
+    DocumentAccess::writable(doc).GroupList = groups;
     doc.endResetList(ProjectList::Groups);
 }
 
@@ -93,7 +93,7 @@ QList<TPSObj *> placedOn(const Project &p, const QString &view)
 bool changeViews(ProjectDocument &doc, const QString &text, const QList<TPSObj *> &objects,
     const std::function<void(Project &)> &change)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     ViewState before = ViewState::of(p, objects);
     change(p);
     ViewState after = ViewState::of(p, objects);
@@ -132,7 +132,7 @@ bool createView(ProjectDocument &doc, const QString &name, int width, int height
 
 bool renameView(ProjectDocument &doc, const QString &oldName, const QString &newName)
 {
-    Project &p = doc.project();
+    const Project &p = doc.project();
     const qsizetype i = viewIndex(p, oldName);
     const QString n = newName.trimmed();
     if (i < 0 || n.isEmpty())
@@ -156,7 +156,7 @@ bool renameView(ProjectDocument &doc, const QString &oldName, const QString &new
 
 bool deleteView(ProjectDocument &doc, const QString &name)
 {
-    Project &p = doc.project();
+    const Project &p = doc.project();
     const qsizetype i = viewIndex(p, name);
     if (i < 0)
         return false;
@@ -172,7 +172,7 @@ bool deleteView(ProjectDocument &doc, const QString &name)
 
 bool moveView(ProjectDocument &doc, qsizetype from, qsizetype to)
 {
-    Project &p = doc.project();
+    const Project &p = doc.project();
     const qsizetype n = p.ViewList.count();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return false;
@@ -186,7 +186,7 @@ bool moveView(ProjectDocument &doc, qsizetype from, qsizetype to)
 bool setViewPicture(
     ProjectDocument &doc, const QString &name, const QString &bitmapNam, quint8 stdDir)
 {
-    Project &p = doc.project();
+    const Project &p = doc.project();
     const qsizetype i = viewIndex(p, name);
     if (i < 0)
         return false;
@@ -201,7 +201,7 @@ bool setViewPicture(
 
 bool setViewColor(ProjectDocument &doc, const QString &name, quint32 color)
 {
-    Project &p = doc.project();
+    const Project &p = doc.project();
     const qsizetype i = viewIndex(p, name);
     if (i < 0 || p.ViewList.at(i)->BKColor == color)
         return false;

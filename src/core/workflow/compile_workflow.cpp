@@ -52,7 +52,7 @@ CompileSettings CompileSettingsOf(const TEinstData &settings)
 }
 
 CompileWorkflow::CompileWorkflow(
-    Project &project, ErrorLog &log, CompileUi &ui, CompileSettings settings)
+    const Project &project, ErrorLog &log, CompileUi &ui, CompileSettings settings)
     : m_project(project)
     , m_log(log)
     , m_ui(ui)
@@ -106,8 +106,8 @@ bool CompileWorkflow::Compile(CompileMode mode)
         return false;
     }
 
-    // 2. A bare file name lives in the project directory.
-    QString &fileName = m_project.FileName;
+    // 2. A bare file name lives in the project directory; the project keeps its name.
+    QString fileName = m_project.FileName;
     if (!fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')))
         fileName = QDir(m_project.EinstData.projectDir()).filePath(fileName);
     const QDir folder = QFileInfo(fileName).absoluteDir();

@@ -59,7 +59,7 @@ enum class CompileMode { Run = 1, Transfer = 2 };
 class CompileWorkflow
 {
 public:
-    CompileWorkflow(Project &project, ErrorLog &log, CompileUi &ui, CompileSettings settings);
+    CompileWorkflow(const Project &project, ErrorLog &log, CompileUi &ui, CompileSettings settings);
 
     /// Compile: work file, compiler run, outputs renamed, listing read. Returns success;
     /// the project-changed flag is the same afterwards.
@@ -78,7 +78,7 @@ private:
     void runCompiler(const QString &workFile);
     bool readListing(const QString &path, bool &success);
 
-    Project &m_project;
+    const Project &m_project;
     ErrorLog &m_log;
     CompileUi &m_ui;
     CompileSettings m_settings;

@@ -169,10 +169,10 @@ void RunWorkflow::BuildAndRun()
         StopEngine();
         return;
     }
-    if (m_document.isChanged() || !m_project.CodeUpToDate) {
+    if (m_document.isChanged() || !m_document.codeUpToDate()) {
         if (!m_ui.compile(CompileMode::Run))
             return;
-        m_project.CodeUpToDate = true;
+        m_document.setCodeUpToDate(true);
     }
     // The engine of a central unit that is this PC always talks to its hardware.
     StartPCEngine(!e.ExecEInCent);

@@ -77,7 +77,7 @@ private:
     void setActive(bool active);
 
     ProjectDocument &m_document;
-    Project &m_project;
+    const Project &m_project;
     ErrorLog &m_log;
     RunUi &m_ui;
     ComLibrary &m_com;

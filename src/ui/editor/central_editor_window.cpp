@@ -220,7 +220,7 @@ QWidget *TEinstellF::buildObjectsPage()
     m_showUnused->setObjectName(QStringLiteral("showUnused"));
     m_showUnused->setChecked(m_doc.project().EinstData.ShowUnused);
     connect(m_showUnused, &QCheckBox::toggled, this, [this](bool on) {
-        m_doc.project().EinstData.ShowUnused = on;
+        m_doc.settings().ShowUnused = on;
         m_objectFilter->setShowUnused(on);
         updateCount();
     });
@@ -284,7 +284,7 @@ void TEinstellF::renameObject()
         m_prompter.error(kNoEntry);
         return;
     }
-    Project &p = m_doc.project();
+    const Project &p = m_doc.project();
     const QString oldKey = p.ObjList.keyAt(p.ObjList.indexOfRecord(o));
     QString name = oldKey;
     if (!AskText(m_prompter, QString(), QStringLiteral("Neuer Objektname:"), name, 42, 32, this))

@@ -1382,7 +1382,7 @@ bool EditObject(ProjectDocument &document, TPSObj &obj, const EditorContext &con
     const TDefStart &start, StatementDialogs *dialogs)
 {
     TObjDefF dialog(context, dialogs);
-    TEinstData &settings = document.project().EinstData;
+    TEinstData &settings = document.settings();
     dialog.setGeometryMemory(&settings.ObjectGeometry, &settings.EditorGeometry);
     dialog.prepare(obj, start);
     if (dialog.exec() != QDialog::Accepted)

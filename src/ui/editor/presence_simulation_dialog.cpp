@@ -4,6 +4,7 @@
 #include "core/model/project_commands.h"
 #include "core/model/project_document.h"
 #include "core/model/prompter.h"
+#include "core/model/recorded_edit.h"
 #include "core/model/time_commands.h"
 #include "core/time/time_rows.h"
 #include "ui/editor/time_grid.h"
@@ -16,31 +17,18 @@
 
 namespace {
 
-const QString kSwitchName = QStringLiteral("Anwesenheitssimulation");
 const QString kCommandText = QStringLiteral("Anwesenheitssimulation ändern");
 
 // The rows and, when rows remain, the switch object that turns the simulation on, as one
 // step: undoing it takes a switch it created away again.
 bool storePresence(ProjectDocument &doc, const QStringList &rows)
 {
-    Project &p = doc.project();
-    const bool createSwitch = !rows.isEmpty() && !p.ObjList.find(kSwitchName);
-    QUndoStack &stack = doc.undoStack();
-    if (createSwitch)
-        stack.beginMacro(kCommandText);
-    bool changed = projectcmd::setPresenceSimulation(doc, rows);
-    if (createSwitch) {
-        if (TPSObj *sw = projectcmd::createObject(doc, kSwitchName)) {
-            TPSObj edited = *sw;
-            p.MakePresenceSwitch(edited);
-            projectcmd::setObjectRecord(doc, sw, edited);
-            changed = true;
-        }
-        stack.endMacro();
-    }
+    RecordedEdit edit(doc);
+    Project &p = edit.project();
+    p.AnwSimList = rows;
     if (!rows.isEmpty())
         p.EnsurePresenceSwitch();
-    return changed;
+    return edit.commit(kCommandText);
 }
 
 } // namespace

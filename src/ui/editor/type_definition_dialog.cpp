@@ -3,6 +3,8 @@
 #include "core/files/global_definitions.h"
 #include "core/model/kind_tables.h"
 #include "core/model/project.h"
+#include "core/model/project_commands.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "ui/widgets/eingabe_dialog.h"
 
@@ -332,8 +334,10 @@ QString ChooseLibraryPicture(Prompter &prompter, QWidget *parent, const QString 
     return QLatin1Char('R') + pictures.at(f.InpWert).Name;
 }
 
-bool EditTypeDefinitions(Project &project, Prompter &prompter, QWidget *parent, const QString &path)
+bool EditTypeDefinitions(
+    ProjectDocument &doc, Prompter &prompter, QWidget *parent, const QString &path)
 {
+    const Project &project = doc.project();
     EingabeTextAsker asker(prompter, parent);
     TypeDefinitionDialog dlg(
         project, prompter, asker,
@@ -342,6 +346,6 @@ bool EditTypeDefinitions(Project &project, Prompter &prompter, QWidget *parent, 
         parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    SetUserKinds(project, dlg.kinds());
+    projectcmd::setUserKinds(doc, dlg.kinds());
     return path.isEmpty() ? WriteGlobalDefinitions(project) : WriteGlobalDefinitions(project, path);
 }

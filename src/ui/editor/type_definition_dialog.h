@@ -10,6 +10,7 @@
 #include <functional>
 
 class Project;
+class ProjectDocument;
 class Prompter;
 class QLabel;
 class QListWidget;
@@ -78,8 +79,8 @@ private:
 /// The picture selection over the program's picture library.
 QString ChooseLibraryPicture(Prompter &prompter, QWidget *parent, const QString &current);
 
-/// Runs the dialog modally. OK puts the user kinds into the project's kind lists and writes
-/// the global definitions file (to path, or to its usual place when path is empty); true
-/// then. The project-changed flag and the undo steps stay as they were.
+/// Runs the dialog modally. OK puts the user kinds into the project's kind lists as one undo
+/// step (the project file holds them) and writes the global definitions file (to path, or to
+/// its usual place when path is empty); true then.
 bool EditTypeDefinitions(
-    Project &project, Prompter &prompter, QWidget *parent = nullptr, const QString &path = {});
+    ProjectDocument &doc, Prompter &prompter, QWidget *parent = nullptr, const QString &path = {});

@@ -377,10 +377,7 @@ bool ChannelDialog::renameModule(const QString &name)
         m_moduleName->setText(m_module.Name);
         return false;
     }
-    const qsizetype at = p.ModulList.indexOfRecord(&m_module);
-    m_module.Name = name;
-    if (at >= 0)
-        p.ModulList.setKey(at, name);
+    p.RenameModule(m_module, name);
     m_head->setText(name);
     m_moduleName->setText(name);
     return true;
@@ -399,22 +396,10 @@ void ChannelDialog::moduleNameLeft()
 
 void ChannelDialog::renameObject(TPSObj &obj, const QString &typed)
 {
-    Project &p = m_ctx.project;
-    const QString oldName = obj.ObjNam;
     const QString name = storedName(typed);
-    if (name.isEmpty() || name == oldName)
+    if (name.isEmpty() || name == obj.ObjNam)
         return;
-    obj.ObjNam = name;
-    const qsizetype at = p.ObjList.indexOfRecord(&obj);
-    if (at >= 0)
-        p.ObjList.setKey(at, name);
-    if (TDevice *dev = obj.DeviceP) {
-        dev->DevNam = name;
-        const qsizetype d = p.DevList.indexOfRecord(dev);
-        if (d >= 0)
-            p.DevList.setKey(d, name);
-    }
-    p.RenameInReferences(oldName, name);
+    m_ctx.project.RenameObject(obj, name);
 }
 
 void ChannelDialog::loadChannel()

@@ -114,10 +114,7 @@ bool ModulePanelDialog::storeModuleName()
         m_moduleName->setText(m_module.Name);
         return false;
     }
-    m_module.Name = name;
-    const qsizetype at = p.ModulList.indexOfRecord(&m_module);
-    if (at >= 0)
-        p.ModulList.setKey(at, name);
+    p.RenameModule(m_module, name);
     m_moduleName->setText(name);
     return true;
 }

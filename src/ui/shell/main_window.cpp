@@ -108,20 +108,15 @@ TMainF::TMainF(Prompter *prompter, QWidget *parent)
         prompter = m_ownPrompter.get();
     }
     m_doc.setStorage(&m_storage);
-    m_doc.project().setPrompter(prompter);
+    m_doc.setPrompter(prompter);
 
     // Defaults until the settings are read.
-    TEinstData &e = project().EinstData;
+    TEinstData &e = m_doc.settings();
     e.LocalHost = true;
     e.ExecEInCent = true;
     e.ProjectPassword.clear();
     e.HeatProfiles.clear();
     e.ProgramDir = QCoreApplication::applicationDirPath();
-    project().BackupCounter = -1;
-    project().CodeUpToDate = false;
-    project().FileName.clear();
-    project().Security = TSecurityData();
-    project().MailData = TMailData();
     m_lastBackup = QDateTime::currentDateTime();
 
     // The kind tables wait for the start-up sequence: they follow the families the settings name.
@@ -173,7 +168,7 @@ TMainF::~TMainF()
 
 void TMainF::setProgramDir(const QString &dir)
 {
-    project().EinstData.ProgramDir = dir;
+    m_doc.settings().ProgramDir = dir;
 }
 
 void TMainF::setFileChooser(ProjectFileChooser *chooser)
@@ -349,7 +344,7 @@ void TMainF::showCentralEditor()
         actions.copyObjects
             = [this] { CopyObjects(m_doc, project().prompter(), {}, m_centralEditor); };
         actions.typeDefinition
-            = [this] { EditTypeDefinitions(project(), project().prompter(), m_centralEditor); };
+            = [this] { EditTypeDefinitions(m_doc, project().prompter(), m_centralEditor); };
         actions.specialObjects = [this] { EditSpecialObjects(m_doc, m_centralEditor); };
         actions.moduleSelection = [this] {
             showModuleSelection();
@@ -391,7 +386,7 @@ void TMainF::showModuleSelection()
         // else puts everything back.
         actions.editModule = [this](TPSModul &module) {
             RecordedEdit edit(m_doc);
-            DeviceDialogContext context { project(), m_catalogue, project().prompter() };
+            DeviceDialogContext context { edit.project(), m_catalogue, project().prompter() };
             context.parent = m_moduleSelection;
             context.com = &com();
             context.events = &comEvents();
@@ -400,7 +395,7 @@ void TMainF::showModuleSelection()
             context.document = &m_doc;
             if (!EditModuleDevices(context, module))
                 return false;
-            project().RekeyLists();
+            edit.project().RekeyLists();
             edit.commit(QStringLiteral("Modul bearbeiten"));
             return true;
         };
@@ -410,7 +405,8 @@ void TMainF::showModuleSelection()
             ServiceControl service(project().EinstData.ServiceUnit);
             HmImportOptions options;
             options.importVirtual = importVirtual;
-            ImportModules(project(), m_catalogue, com(), service, options, project().prompter());
+            ImportModules(
+                edit.project(), m_catalogue, com(), service, options, project().prompter());
             edit.commit(QStringLiteral("Module importieren"));
             QGuiApplication::restoreOverrideCursor();
         };
@@ -492,16 +488,17 @@ bool TMainF::startUp(const QStringList &arguments)
         return false;
     m_allStarted = true;
     Prompter &prompter = project().prompter();
-    TEinstData &e = project().EinstData;
+    TEinstData &e = m_doc.settings();
 
     setStatus(QStringLiteral("Initialisierung") + QStringLiteral(" - ")
         + QStringLiteral("Bitte warten") + QStringLiteral("..."));
 
-    m_settings->ReadSettings(project());
+    m_doc.workstationStep([&](Project &p) {
+        m_settings->ReadSettings(p);
+        p.Kinds.build(e.HardwareFamilies, &prompter);
+        BuildKindLists(p);
+    });
     setWindowTitle(kProductTitle);
-
-    project().Kinds.build(e.HardwareFamilies, &prompter);
-    BuildKindLists(project());
     m_catalogue = ModuleCatalogue();
     ReadCatalogueFiles(m_catalogue, e.ProgramDir, e.HardwareFamilies, prompter);
 
@@ -531,32 +528,23 @@ bool TMainF::startUp(const QStringList &arguments)
         show();
     }
 
-    ReadGlobalDefinitions(project());
+    m_doc.workstationStep([](Project &p) { ReadGlobalDefinitions(p); });
     m_bitMapPath.clear();
-    project().AnwSimSwitch = nullptr;
-    if (!project().AnwSimList.isEmpty())
-        project().EnsurePresenceSwitch();
-    TProjectData &d = project().ProjectData;
-    d.SabotageMacro.clear();
-    d.LowBatMacro.clear();
-    d.ComErrMacro.clear();
-    d.GeneralErrMacro.clear();
-    d.HistoryLevelObj.clear();
-    d.SysLogSwitch.clear();
 
     // A project named on the command line takes the place of the last one.
     const QString file = arguments.isEmpty() ? e.LoadFile : arguments.first();
     if (!file.trimmed().isEmpty())
         loadProject(file);
 
-    if (project().ObjList.isEmpty())
-        project().EnsureClockObject();
+    m_doc.workstationStep([](Project &p) {
+        if (p.ObjList.isEmpty())
+            p.EnsureClockObject();
+        p.ProjectData.AnzSA = false;
+        p.ProjectData.AnzSU = false;
+    });
 
     if (m_securityStep)
-        m_securityStep(project());
-
-    d.AnzSA = false;
-    d.AnzSU = false;
+        m_securityStep(m_doc);
     setStatus(QString());
     m_toolBar->setEnabled(true);
     m_runMenu->setEnabled(true);
@@ -570,7 +558,7 @@ void TMainF::ensureMessageList()
 {
     // Built after the settings are read: it takes its place from the stored geometry.
     if (!m_msgList)
-        m_msgList = new TMsgListF(m_log, project().EinstData.MsgListGeometry, this);
+        m_msgList = new TMsgListF(m_log, m_doc.settings().MsgListGeometry, this);
 }
 
 QString TMainF::engineHost() const
@@ -806,13 +794,13 @@ void TMainF::saveProject()
         saveToCurrentFile();
     showName();
     WriteGlobalDefinitions(project());
-    m_settings->WriteSettings(project());
+    m_doc.workstationStep([this](Project &p) { m_settings->WriteSettings(p); });
 }
 
 void TMainF::saveAsCommand()
 {
     saveAs();
-    project().CodeUpToDate = false;
+    m_doc.setCodeUpToDate(false);
 }
 
 void TMainF::quickSave()
@@ -916,13 +904,13 @@ void TMainF::closeEvent(QCloseEvent *event)
     }
     // Before the settings were read, writing them would replace them with defaults.
     if (m_allStarted) {
-        TEinstData &e = project().EinstData;
+        TEinstData &e = m_doc.settings();
         e.MainTop = y();
         e.MainLeft = x();
         if (m_msgList)
             m_msgList->storeGeometry();
         WriteGlobalDefinitions(project());
-        m_settings->WriteSettings(project());
+        m_doc.workstationStep([this](Project &p) { m_settings->WriteSettings(p); });
         endCompanionPrograms();
     }
     m_timer->stop();

@@ -46,7 +46,6 @@ public:
     explicit TMainF(Prompter *prompter = nullptr, QWidget *parent = nullptr);
     ~TMainF() override;
 
-    Project &project() { return m_doc.project(); }
     const Project &project() const { return m_doc.project(); }
     ProjectDocument &document() { return m_doc; }
     /// Shows the central editor below the main window (made on first use).
@@ -75,7 +74,10 @@ public:
         m_passwordDialog = std::move(dialog);
     }
     /// Applies the permission flags of the first code when a master password is set.
-    void setSecurityStep(std::function<void(Project &)> step) { m_securityStep = std::move(step); }
+    void setSecurityStep(std::function<void(ProjectDocument &)> step)
+    {
+        m_securityStep = std::move(step);
+    }
 
     /// The start-up sequence with the project named first in arguments, else the last one.
     /// Runs once; false when it had already run.
@@ -180,7 +182,7 @@ private:
     ComEventText *m_comEvents = nullptr;
     std::unique_ptr<CentralConnection> m_central;
     std::function<bool(const QString &)> m_passwordDialog;
-    std::function<void(Project &)> m_securityStep;
+    std::function<void(ProjectDocument &)> m_securityStep;
     class RunWindows;
     std::unique_ptr<RunWindows> m_runUi;
     std::unique_ptr<RunWorkflow> m_run;

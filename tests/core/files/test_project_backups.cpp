@@ -44,7 +44,7 @@ struct Document
 {
     FileProjectStorage storage;
     ProjectDocument doc;
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     explicit Document(Prompter &prompter)
     {
         doc.setStorage(&storage);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(!p.ObjList.contains(QStringLiteral("Lampe")));
         QCOMPARE(p.ObjList.count(), 1); // the clock object
         QVERIFY(!d.doc.isChanged());
-        QCOMPARE(p.BackupCounter, -1);
+        QCOMPARE(d.doc.backupCounter(), -1);
         QVERIFY(d.doc.save());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("NEU.SPG"))));
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
         for (int expected : writtenNext) {
             const QByteArray before = contentOf(NumberedBackupName(p, expected));
             QVERIFY(d.doc.writeNumberedBackup());
-            QCOMPARE(p.BackupCounter, expected);
+            QCOMPARE(d.doc.backupCounter(), expected);
             QVERIFY(contentOf(NumberedBackupName(p, expected)) != before);
             QVERIFY(d.doc.isChanged()); // a backup is no save
         }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QVERIFY(!d.doc.writeNumberedBackup());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-        QCOMPARE(p.BackupCounter, 0); // the slot search ran once
+        QCOMPARE(d.doc.backupCounter(), 0); // the slot search ran once
 
         p.FileName = QStringLiteral(".SPG"); // too short to name a project
         d.doc.markChanged();

@@ -102,7 +102,7 @@ struct Loaded
 {
     FileProjectStorage storage;
     ProjectDocument doc;
-    Project *project = &doc.project();
+    Project *project = &DocumentAccess::writable(doc);
     ScriptedPrompter prompter;
     bool ok = false;
     int newProjectCalls = 0;
@@ -792,7 +792,7 @@ private Q_SLOTS:
         FileProjectStorage storage;
         ProjectDocument doc;
         doc.setStorage(&storage);
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         ScriptedPrompter prompter;
         p.setPrompter(&prompter);
         p.CreateObject(QStringLiteral("Alt"), true, false);
@@ -825,7 +825,7 @@ private Q_SLOTS:
         FileProjectStorage storage;
         ProjectDocument doc;
         doc.setStorage(&storage);
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         ScriptedPrompter prompter;
         p.setPrompter(&prompter);
         p.EinstData.HeatProfiles = QStringLiteral("Werkstatt;07:00;20");

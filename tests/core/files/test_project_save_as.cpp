@@ -14,7 +14,7 @@ struct Document
 {
     FileProjectStorage storage;
     ProjectDocument doc;
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     explicit Document(Prompter &prompter)
     {
         doc.setStorage(&storage);

@@ -1090,20 +1090,20 @@ void TestProjectWriter::changedFlagAfterSave()
     FileProjectStorage storage;
     ProjectDocument doc;
     doc.setStorage(&storage);
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     p.EnsureClockObject();
     p.FileName = dir.filePath(QStringLiteral("A.SPG"));
     doc.markChanged();
-    p.CodeUpToDate = true;
+    doc.setCodeUpToDate(true);
     QVERIFY(doc.save());
     QVERIFY(!doc.isChanged());
-    QVERIFY(!p.CodeUpToDate);
+    QVERIFY(!doc.codeUpToDate());
 
     // Saving an unchanged project leaves the code as current as it was.
-    p.CodeUpToDate = true;
+    doc.setCodeUpToDate(true);
     QVERIFY(doc.save());
     QVERIFY(!doc.isChanged());
-    QVERIFY(p.CodeUpToDate);
+    QVERIFY(doc.codeUpToDate());
 }
 
 void TestProjectWriter::rotationKeepsTwoPreviousVersions()
@@ -1181,7 +1181,7 @@ void TestProjectWriter::emptyNameFails()
     FileProjectStorage storage;
     ProjectDocument doc;
     doc.setStorage(&storage);
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     p.EinstData.SysLibDAT = dir.path();
@@ -1217,7 +1217,7 @@ void TestProjectWriter::unopenableTargetFails()
     FileProjectStorage storage;
     ProjectDocument doc;
     doc.setStorage(&storage);
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     p.FileName = notAFolder + QStringLiteral("/Haus.SPG");
@@ -1249,7 +1249,7 @@ void TestProjectWriter::failedWriteLeavesFilesUntouched()
     FileProjectStorage storage;
     ProjectDocument doc;
     doc.setStorage(&storage);
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     buildSmallProject(p);
@@ -1291,7 +1291,7 @@ void TestProjectWriter::failedFinalRenameKeepsWorkFile()
     FileProjectStorage storage;
     ProjectDocument doc;
     doc.setStorage(&storage);
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     ScriptedPrompter prompter;
     p.setPrompter(&prompter);
     p.EnsureClockObject();

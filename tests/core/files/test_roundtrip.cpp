@@ -275,7 +275,7 @@ private Q_SLOTS:
         FileProjectStorage storage;
         ProjectDocument doc;
         doc.setStorage(&storage);
-        Project &b = doc.project();
+        Project &b = DocumentAccess::writable(doc);
         b.setPrompter(&prompter);
         doc.markChanged();
         QVERIFY(doc.open(file));

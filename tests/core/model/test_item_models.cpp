@@ -102,13 +102,13 @@ void appendObject(ProjectDocument &doc, const QString &name, bool used = true)
 {
     const qsizetype n = doc.project().ObjList.count();
     doc.beginAddRecords(ProjectList::Objects, n, n);
-    addObject(doc.project(), name, u"Schalter"_qs, used);
+    addObject(DocumentAccess::writable(doc), name, u"Schalter"_qs, used);
     doc.endAddRecords(ProjectList::Objects, n, n);
 }
 
 void removeObject(ProjectDocument &doc, const QString &key)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype i = p.ObjList.indexOf(key);
     doc.beginRemoveRecords(ProjectList::Objects, i, i);
     p.deleteObject(p.ObjList.at(i));
@@ -117,7 +117,7 @@ void removeObject(ProjectDocument &doc, const QString &key)
 
 void bindAnnounced(ProjectDocument &doc, const QString &channel, const QString &object)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     TDevice *dev = p.DevList.find(channel);
     TPSObj *obj = p.ObjList.find(object);
     if (dev->ObjP)
@@ -133,7 +133,7 @@ void bindAnnounced(ProjectDocument &doc, const QString &channel, const QString &
 
 void renameObject(ProjectDocument &doc, const QString &from, const QString &to)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype i = p.ObjList.indexOf(from);
     TPSObj *obj = p.ObjList.at(i);
     const QString oldKey = p.ObjList.keyAt(i);
@@ -145,7 +145,7 @@ void renameObject(ProjectDocument &doc, const QString &from, const QString &to)
 
 void setUsed(ProjectDocument &doc, const QString &key, bool used)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype i = p.ObjList.indexOf(key);
     p.ObjList.at(i)->Used = used;
     doc.announceRecordChanged(ProjectList::Objects, i);
@@ -154,7 +154,7 @@ void setUsed(ProjectDocument &doc, const QString &key, bool used)
 // The module first, then each channel with its object.
 void addModuleAnnounced(ProjectDocument &doc, const QString &name, const QStringList &channels)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype m = p.ModulList.count();
     doc.beginAddRecords(ProjectList::Modules, m, m);
     TPSModul *mod = addModule(p, name, {}, false);
@@ -174,7 +174,7 @@ void addModuleAnnounced(ProjectDocument &doc, const QString &name, const QString
 // Channels and objects first, the module they hang on last.
 void addModuleChannelsFirst(ProjectDocument &doc, const QString &name, const QStringList &channels)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     auto mod = std::make_unique<TPSModul>();
     mod->Name = name;
     const qsizetype o = p.ObjList.count();
@@ -195,7 +195,7 @@ void addModuleChannelsFirst(ProjectDocument &doc, const QString &name, const QSt
 // Each channel's object, then the channel, then the module, each freed on the spot.
 void deleteModuleAnnounced(ProjectDocument &doc, const QString &name)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     TPSModul *mod = p.ModulList.find(name);
     const QList<TDevice *> channels = mod->DeviceList;
     for (TDevice *dev : channels) {
@@ -214,7 +214,7 @@ void deleteModuleAnnounced(ProjectDocument &doc, const QString &name)
 
 void insertChannel(ProjectDocument &doc, const QString &module, const QString &name, int at)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype d = p.DevList.count();
     doc.beginAddRecords(ProjectList::Devices, d, d);
     addChannel(p, p.ModulList.find(module), name, at);
@@ -223,7 +223,7 @@ void insertChannel(ProjectDocument &doc, const QString &module, const QString &n
 
 void removeChannel(ProjectDocument &doc, const QString &name)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype d = p.DevList.indexOf(name);
     doc.beginRemoveRecords(ProjectList::Devices, d, d);
     p.deleteDevice(p.DevList.at(d));
@@ -232,7 +232,7 @@ void removeChannel(ProjectDocument &doc, const QString &name)
 
 void reverseChannels(ProjectDocument &doc, const QString &module)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     TPSModul *mod = p.ModulList.find(module);
     std::reverse(mod->DeviceList.begin(), mod->DeviceList.end());
     doc.announceRecordChanged(ProjectList::Modules, p.ModulList.indexOfRecord(mod));
@@ -240,7 +240,7 @@ void reverseChannels(ProjectDocument &doc, const QString &module)
 
 void reverseObjects(ProjectDocument &doc)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     doc.beginResetList(ProjectList::Objects);
     std::vector<std::pair<QString, std::unique_ptr<TPSObj>>> taken;
     while (!p.ObjList.isEmpty()) {
@@ -255,21 +255,21 @@ void reverseObjects(ProjectDocument &doc)
 void setGroups(ProjectDocument &doc, const QStringList &groups)
 {
     doc.beginResetList(ProjectList::Groups);
-    doc.project().GroupList = groups;
+    DocumentAccess::writable(doc).GroupList = groups;
     doc.endResetList(ProjectList::Groups);
 }
 
 void insertGroup(ProjectDocument &doc, qsizetype at, const QString &name)
 {
     doc.beginAddRecords(ProjectList::Groups, at, at);
-    doc.project().GroupList.insert(at, name);
+    DocumentAccess::writable(doc).GroupList.insert(at, name);
     doc.endAddRecords(ProjectList::Groups, at, at);
 }
 
 void removeGroup(ProjectDocument &doc, qsizetype at)
 {
     doc.beginRemoveRecords(ProjectList::Groups, at, at);
-    doc.project().GroupList.removeAt(at);
+    DocumentAccess::writable(doc).GroupList.removeAt(at);
     doc.endRemoveRecords(ProjectList::Groups, at, at);
 }
 
@@ -277,7 +277,7 @@ void appendView(ProjectDocument &doc, const QString &name)
 {
     const qsizetype n = doc.project().ViewList.count();
     doc.beginAddRecords(ProjectList::Views, n, n);
-    addView(doc.project(), name);
+    addView(DocumentAccess::writable(doc), name);
     doc.endAddRecords(ProjectList::Views, n, n);
 }
 
@@ -285,13 +285,13 @@ void removeView(ProjectDocument &doc, const QString &name)
 {
     const qsizetype i = doc.project().ViewList.indexOf(name);
     doc.beginRemoveRecords(ProjectList::Views, i, i);
-    doc.project().ViewList.take(i);
+    DocumentAccess::writable(doc).ViewList.take(i);
     doc.endRemoveRecords(ProjectList::Views, i, i);
 }
 
 void renameView(ProjectDocument &doc, const QString &from, const QString &to)
 {
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
     const qsizetype i = p.ViewList.indexOf(from);
     p.ViewList.setKey(i, to);
     p.ViewList.at(i)->Name = to;
@@ -521,7 +521,7 @@ private Q_SLOTS:
     void resetsReplaceEverything()
     {
         ProjectDocument doc;
-        fillHouse(doc.project());
+        fillHouse(DocumentAccess::writable(doc));
         Watched w(doc);
         QVERIFY(w.inStep("vorher"));
         QPersistentModelIndex channel = w.modules.index(0, 0, w.modules.index(0, 0));
@@ -642,7 +642,7 @@ private Q_SLOTS:
         ProjectDocument doc;
         Watched w(doc);
         doc.resetProject(fillHouse);
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         const QStringList before = w.everything();
         const int depth = doc.undoStack().count();
         switch (command) {
@@ -712,7 +712,7 @@ private Q_SLOTS:
         ModuleTreeModel tree(doc);
         QAbstractItemModelTester tester(
             &tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         QPersistentModelIndex second = tree.indexOfChannel(p.DevList.find(u"Aktor1_K2"_qs));
         QPersistentModelIndex sensor = tree.indexOfModule(p.ModulList.find(u"Sensor"_qs));
         QCOMPARE(second.row(), 1);

@@ -168,7 +168,6 @@ private Q_SLOTS:
         p.Security.Passw[0] = QStringLiteral("master");
         p.ProjectData.SabotageMacro = QStringLiteral("Alarm");
         p.FileName = QStringLiteral("Projekte/Haus.SPG");
-        p.BackupCounter = 2;
         p.ClearProject();
         QVERIFY(p.FileName.isEmpty());
         QVERIFY(p.Security.Passw[0].isEmpty());
@@ -181,7 +180,6 @@ private Q_SLOTS:
         QVERIFY(p.GroupList.isEmpty());
         QVERIFY(p.EinstData.ProjectPassword.isEmpty());
         QCOMPARE(p.TypDefList.count(), 1);
-        QCOMPARE(p.BackupCounter, -1);
         QVERIFY(p.AppUserPassword.isEmpty());
         QVERIFY(p.HeatProfiles.isEmpty());
         // The workstation's own heating profiles are a setting, not part of the project.

@@ -290,7 +290,7 @@ private Q_SLOTS:
     {
         ProjectDocument doc;
         ScriptedPrompter prompter;
-        doc.project().setPrompter(&prompter);
+        DocumentAccess::writable(doc).setPrompter(&prompter);
         doc.resetProject(buildHouse);
         const QString dumpBefore = DumpProject(doc.project());
         const QList<const void *> recordsBefore = records(doc.project());
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         ProjectDocument doc;
         ScriptedPrompter prompter;
-        doc.project().setPrompter(&prompter);
+        DocumentAccess::writable(doc).setPrompter(&prompter);
         doc.resetProject(buildHouse);
         const QStringList before = state(doc.project());
         const QString dumpBefore = DumpProject(doc.project());
@@ -380,7 +380,7 @@ private Q_SLOTS:
     {
         ProjectDocument doc;
         doc.resetProject(buildHouse);
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         TPSObj *licht = p.ObjList.find(QStringLiteral("Licht"));
         TDevice *st1 = p.DevList.find(QStringLiteral("ST_1"));
         TPSModul *mod = st1->ModulP;
@@ -408,7 +408,7 @@ private Q_SLOTS:
     {
         ProjectDocument doc;
         ScriptedPrompter prompter;
-        doc.project().setPrompter(&prompter);
+        DocumentAccess::writable(doc).setPrompter(&prompter);
         doc.resetProject(buildHouse);
         QVERIFY(!projectcmd::createObject(doc, QStringLiteral("LICHT")));
         QVERIFY(!projectcmd::renameObject(doc, obj(doc, "Nacht"), QStringLiteral("flurlicht")));

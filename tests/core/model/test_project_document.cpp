@@ -82,8 +82,8 @@ class TestProjectDocument : public QObject
         m_prompter.clear();
         m_doc = std::make_unique<ProjectDocument>();
         m_doc->setStorage(&m_storage);
-        m_doc->project().setPrompter(&m_prompter);
-        m_doc->project().EinstData.SysLibDAT = QStringLiteral("/projekte");
+        DocumentAccess::writable(*m_doc).setPrompter(&m_prompter);
+        DocumentAccess::writable(*m_doc).EinstData.SysLibDAT = QStringLiteral("/projekte");
         if (!m_doc->open(QStringLiteral("Haus.SPG")))
             qFatal("fixture not opened");
         projectcmd::createObject(*m_doc, QStringLiteral("Neu"));
@@ -157,11 +157,10 @@ private Q_SLOTS:
     void whatClearsTheFlag()
     {
         ProjectDocument &doc = changedDocument();
-        Project &p = doc.project();
-        p.CodeUpToDate = true;
+        doc.setCodeUpToDate(true);
         QVERIFY(doc.quickSave(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), {}));
         QVERIFY(doc.isChanged());
-        QVERIFY(!p.CodeUpToDate); // written from a changed project
+        QVERIFY(!doc.codeUpToDate()); // written from a changed project
         QVERIFY(doc.writeNumberedBackup());
         QVERIFY(doc.isChanged());
         QCOMPARE(m_storage.writes, QStringList({ "3 Haus_20260102-030405.SPG", "3 Haus_#1.SPG" }));

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QStringList, plans);
         QFETCH(QStringList, groups);
         ProjectDocument doc;
-        fill(doc.project());
+        fill(DocumentAccess::writable(doc));
         ViewListModel model(doc);
         const QString before = DumpProject(doc.project());
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void refusals()
     {
         ProjectDocument doc;
-        fill(doc.project());
+        fill(DocumentAccess::writable(doc));
         QVERIFY(!projectcmd::createView(doc, "KELLER", 1, 1));
         QVERIFY(!projectcmd::createView(doc, "  ", 1, 1));
         QVERIFY(!projectcmd::renameView(doc, "Keller", "erdgeschoss"));

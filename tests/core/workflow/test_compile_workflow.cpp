@@ -365,7 +365,7 @@ private Q_SLOTS:
         QVERIFY(m_log.lines().isEmpty());
     }
 
-    void bareFileNameGoesToTheProjectDirectory()
+    void bareFileNameCompilesInTheProjectDirectory()
     {
         Project p;
         prepare(p);
@@ -373,8 +373,9 @@ private Q_SLOTS:
         p.FileName = u"Haus.SPG"_qs;
         CompileWorkflow flow(p, m_log, m_ui, settings());
         QVERIFY(flow.Compile(CompileMode::Run));
-        QCOMPARE(p.FileName, path(u"Haus.SPG"_qs));
         QVERIFY(QFile::exists(path(u"Haus.CEP"_qs)));
+        // Compiling is no reason to rename the project.
+        QCOMPARE(p.FileName, u"Haus.SPG"_qs);
     }
 
     void unexpectedErrorWritesTheNewestLines()

@@ -129,7 +129,7 @@ class TestRunWorkflow : public QObject
     ProgramRegistry *m_registry = nullptr;
     int m_port = 0;
 
-    Project &project() { return m_doc->project(); }
+    Project &project() { return DocumentAccess::writable(*m_doc); }
     QString engine() const { return ProgramFile(m_programs->path(), QStringLiteral("Runloop")); }
     QString projectFile(const QString &name) const { return m_projects->filePath(name); }
     QString recorded(const QString &program) const
@@ -247,7 +247,7 @@ private Q_SLOTS:
         m_flow->BuildAndRun();
         QCOMPARE(m_prompter.texts(), QStringList());
         QCOMPARE(m_ui->compiles, QList<CompileMode> { CompileMode::Run });
-        QVERIFY(project().CodeUpToDate);
+        QVERIFY(m_doc->codeUpToDate());
         QVERIFY(QFile::exists(projectFile(u"Haus.CEP"_qs)));
         QVERIFY(m_flow->engineActive());
         QVERIFY2(m_flow->engineVersion().startsWith(u"DomoviaNX Runloop "_qs),

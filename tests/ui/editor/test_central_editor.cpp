@@ -54,16 +54,16 @@ struct Fixture
     explicit Fixture(TEinstellF::Actions actions = {})
     {
         testsupport::pinGermanLocale();
-        doc.project().setPrompter(&prompter);
-        house::build(doc.project());
+        DocumentAccess::writable(doc).setPrompter(&prompter);
+        house::build(DocumentAccess::writable(doc));
         TPSObj *nacht = doc.project().ObjList.find(QStringLiteral("Nacht"));
         nacht->AnwList = { house::menu(BuildSwitchOff(QStringLiteral("Flurlicht"))) };
-        doc.project().MakroTimeList = { QStringLiteral("Mo;22:00;Nacht") };
+        DocumentAccess::writable(doc).MakroTimeList = { QStringLiteral("Mo;22:00;Nacht") };
         for (const char *name : { "Erdgeschoss", "Keller" }) {
             const QString key = QString::fromLatin1(name);
             auto v = std::make_unique<TViewInfo>();
             v->Name = key;
-            doc.project().ViewList.append(key, std::move(v));
+            DocumentAccess::writable(doc).ViewList.append(key, std::move(v));
         }
         window = std::make_unique<TEinstellF>(doc, prompter, std::move(actions));
         window->show();
@@ -174,7 +174,8 @@ private Q_SLOTS:
         if (!channel) {
             auto dev = std::make_unique<TDevice>();
             dev->DevNam = QStringLiteral("K1");
-            channel = f.doc.project().DevList.append(QStringLiteral("K1"), std::move(dev));
+            channel = DocumentAccess::writable(f.doc).DevList.append(
+                QStringLiteral("K1"), std::move(dev));
         }
         projectcmd::bindObject(f.doc, lamp, channel);
         f.window->selectObject(QStringLiteral("Lampe"));

@@ -494,8 +494,8 @@ private Q_SLOTS:
     {
         Fixture f;
         ProjectDocument doc;
-        house::build(doc.project());
-        TPSObj *macro = house::add(doc.project(), u"Abend"_qs, u"Makro"_qs);
+        house::build(DocumentAccess::writable(doc));
+        TPSObj *macro = house::add(DocumentAccess::writable(doc), u"Abend"_qs, u"Makro"_qs);
         macro->ObjArt = QLatin1Char('M');
         macro->AnwList = { house::menu(u"Lampe einschalten"_qs) };
         const QStringList before = macro->AnwList;

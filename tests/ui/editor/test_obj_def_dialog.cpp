@@ -77,8 +77,8 @@ struct Fixture
     Fixture()
     {
         testsupport::pinGermanLocale();
-        house::build(doc.project());
-        doc.project().GroupList = { u"Keller"_qs, u"Aussen"_qs, u"Erdgeschoss"_qs };
+        house::build(DocumentAccess::writable(doc));
+        DocumentAccess::writable(doc).GroupList = { u"Keller"_qs, u"Aussen"_qs, u"Erdgeschoss"_qs };
         lamp = doc.project().ObjList.find(u"Lampe"_qs);
         lamp->AnwList
             = { house::menu(u"wenn Tuer geöffnet dann"_qs), house::menu(u"  Lampe einschalten"_qs),
@@ -489,7 +489,7 @@ private Q_SLOTS:
             &ran);
         QVERIFY(EditObject(f.doc, *f.lamp, f.context(), {}, &f.dialogs));
         QVERIFY(ran);
-        Project &p = f.doc.project();
+        Project &p = DocumentAccess::writable(f.doc);
         QCOMPARE(p.ObjList.find(u"Flur Lampe"_qs), f.lamp);
         QCOMPARE(f.lamp->ObjNam, u"Flur_Lampe"_qs);
         QCOMPARE(f.lamp->AnwList.last(), u"-Flur_Lampe ausschalten"_qs);
@@ -574,7 +574,7 @@ private Q_SLOTS:
     void kindListAndPagesAtOpening()
     {
         Fixture f;
-        Project &p = f.doc.project();
+        Project &p = DocumentAccess::writable(f.doc);
         TDefStart general;
         general.Page = 1;
         // A kind the list lacks is shown from the object's states and locked.
@@ -661,7 +661,7 @@ private Q_SLOTS:
     void pushButtonResetTime()
     {
         Fixture f;
-        TPSObj *push = house::add(f.doc.project(), u"Klingel"_qs, u"Taster"_qs);
+        TPSObj *push = house::add(DocumentAccess::writable(f.doc), u"Klingel"_qs, u"Taster"_qs);
         push->AllVal = 4;
         TObjDefF d(f.context(), &f.dialogs);
         d.prepare(*push, TDefStart { 1, 0, 0, 0, {} });

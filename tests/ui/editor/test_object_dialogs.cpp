@@ -33,7 +33,7 @@ struct Fixture
 {
     ProjectDocument doc;
     ScriptedPrompter prompter;
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
 
     Fixture()
     {
@@ -432,7 +432,9 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.texts().size(), 1);
     }
 
-    void typeDefinitionsGoToTheGlobalFileOnly()
+    // The user kinds are stored in the project file and in the global definitions file: OK
+    // is one undo step that marks the project changed; Abbrechen changes nothing.
+    void typeDefinitionsAreAnUndoableProjectChange()
     {
         Fixture f;
         f.add(u"Flur"_qs, u"Licht"_qs);
@@ -441,31 +443,28 @@ private Q_SLOTS:
         SetUserKinds(f.p, kinds);
         QTemporaryDir dir;
         const QString gld = dir.filePath(u"DomoviaNX.GLD"_qs);
-        for (bool changed : { false, true }) {
-            if (changed)
-                f.doc.markChanged();
-            const QString before = DumpProject(f.p);
+        {
             onModal<TypeDefinitionDialog>([](TypeDefinitionDialog *d) {
                 QVERIFY(d->selectKind(u"Ampel"_qs));
                 click(d, u"deleteKind"_qs);
                 click(d, u"cancel"_qs);
             });
-            QVERIFY(!EditTypeDefinitions(f.p, f.prompter, nullptr, gld));
+            QVERIFY(!EditTypeDefinitions(f.doc, f.prompter, nullptr, gld));
             QVERIFY(!QFile::exists(gld));
             QVERIFY(f.p.TypDefList.contains(u"Ampel"_qs));
+            QVERIFY(!f.doc.isChanged());
+            QCOMPARE(f.doc.undoStack().count(), 0);
 
             onModal<TypeDefinitionDialog>([](TypeDefinitionDialog *d) {
                 QVERIFY(d->selectKind(u"Ampel"_qs));
                 click(d, u"deleteKind"_qs);
                 click(d, u"ok"_qs);
             });
-            QVERIFY(EditTypeDefinitions(f.p, f.prompter, nullptr, gld));
+            QVERIFY(EditTypeDefinitions(f.doc, f.prompter, nullptr, gld));
             QVERIFY(!f.p.TypDefList.contains(u"Ampel"_qs));
             QVERIFY(!f.p.TypDefBList.contains(u"Ampel"_qs));
-            // Not a project change: the dump, the flag and the undo steps stay.
-            QCOMPARE(DumpProject(f.p), before);
-            QCOMPARE(f.doc.isChanged(), changed);
-            QCOMPARE(f.doc.undoStack().count(), 0);
+            QVERIFY(f.doc.isChanged());
+            QCOMPARE(f.doc.undoStack().count(), 1);
 
             Project fresh;
             fresh.Kinds.build(kDefaultHardwareFamilies, nullptr);
@@ -475,8 +474,12 @@ private Q_SLOTS:
             QCOMPARE(fresh.TypDefList.find(u"Tor"_qs)->s, u"Tor;1Z:zu;2Z:auf"_qs);
             QVERIFY(!fresh.TypDefList.contains(u"Ampel"_qs));
 
-            SetUserKinds(f.p, kinds);
-            QFile::remove(gld);
+            f.doc.undoStack().undo();
+            QVERIFY(f.p.TypDefList.contains(u"Ampel"_qs));
+            QCOMPARE(f.p.TypDefBList.find(u"Ampel"_qs)->s, kinds.at(0).typInfoB());
+            QVERIFY(!f.doc.isChanged());
+            f.doc.undoStack().redo();
+            QVERIFY(!f.p.TypDefList.contains(u"Ampel"_qs));
         }
         QVERIFY(f.prompter.texts().isEmpty());
     }

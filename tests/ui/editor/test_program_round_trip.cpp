@@ -108,11 +108,12 @@ private Q_SLOTS:
         ScriptedPrompter prompter(Prompter::Answer::Yes);
         FileProjectStorage storage;
         ProjectDocument doc;
-        doc.project().setPrompter(&prompter);
+        DocumentAccess::writable(doc).setPrompter(&prompter);
         doc.setStorage(&storage);
         // The kind tables come from the workstation's start-up, not from the file.
-        doc.project().Kinds.build(doc.project().EinstData.HardwareFamilies, &prompter);
-        BuildKindLists(doc.project());
+        DocumentAccess::writable(doc).Kinds.build(
+            DocumentAccess::writable(doc).EinstData.HardwareFamilies, &prompter);
+        BuildKindLists(DocumentAccess::writable(doc));
         QVERIFY(doc.open(file));
 
         // The macro with the longest menu program.
@@ -228,10 +229,11 @@ private Q_SLOTS:
         const QString name = macro->ObjNam;
         QVERIFY(doc.save());
         ProjectDocument reloaded;
-        reloaded.project().setPrompter(&prompter);
+        DocumentAccess::writable(reloaded).setPrompter(&prompter);
         reloaded.setStorage(&storage);
-        reloaded.project().Kinds.build(reloaded.project().EinstData.HardwareFamilies, &prompter);
-        BuildKindLists(reloaded.project());
+        DocumentAccess::writable(reloaded).Kinds.build(
+            DocumentAccess::writable(reloaded).EinstData.HardwareFamilies, &prompter);
+        BuildKindLists(DocumentAccess::writable(reloaded));
         QVERIFY(reloaded.open(file));
         QCOMPARE(reloaded.project().ObjList.find(name)->AnwList, edited);
         QVERIFY(prompter.texts().isEmpty());

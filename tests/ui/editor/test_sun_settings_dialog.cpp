@@ -26,12 +26,12 @@ struct Fixture
 {
     ProjectDocument doc;
     ScriptedPrompter prompter;
-    TSunData &sun = doc.project().SunData;
+    TSunData &sun = DocumentAccess::writable(doc).SunData;
 
     Fixture()
     {
         testsupport::pinGermanLocale();
-        doc.project().setPrompter(&prompter);
+        DocumentAccess::writable(doc).setPrompter(&prompter);
         sun.PostalCode = u"10115"_qs;
         sun.Longitude = 13.405;
         sun.Latitude = 52.52;

@@ -33,7 +33,7 @@ struct Fixture
 {
     ProjectDocument doc;
     ScriptedPrompter prompter;
-    Project &p = doc.project();
+    Project &p = DocumentAccess::writable(doc);
 
     Fixture()
     {

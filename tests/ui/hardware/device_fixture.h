@@ -6,6 +6,7 @@
 #include "core/model/kind_tables.h"
 #include "core/model/module_catalogue.h"
 #include "core/model/project.h"
+#include "core/model/project_document.h"
 #include "core/model/prompter.h"
 #include "core/model/state_strings.h"
 #include "core/model/text_asker.h"
@@ -71,7 +72,10 @@ private:
 
 struct DeviceFixture
 {
-    Project p;
+    // The dialogs work on the live project of a document, inside a recorded edit, as the
+    // module selection opens them.
+    ProjectDocument doc;
+    Project &p = DocumentAccess::writable(doc);
     ModuleCatalogue catalogue;
     ScriptedPrompter prompter;
     ScriptedAsker asker;

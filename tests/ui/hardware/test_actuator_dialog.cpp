@@ -2,6 +2,7 @@
 // channels of a live module, renaming a channel object everywhere, refused names, the time
 // table, the address change and the module name.
 
+#include "core/model/recorded_edit.h"
 #include "core/model/records.h"
 #include "device_fixture.h"
 #include "ui/editor/obj_def_dialog.h"
@@ -69,6 +70,51 @@ private Q_SLOTS:
             f.p.AnwSimList.at(0).split(QLatin1Char(';')).at(3), QStringLiteral("Licht_Keller"));
         QCOMPARE(
             f.p.MakroTimeList.at(0).split(QLatin1Char(';')).at(2), QStringLiteral("Licht_Keller"));
+        QVERIFY(f.prompter.texts().isEmpty());
+    }
+
+    // Opened from the module selection, the dialog's changes are one undo step: undone, the
+    // old names are back everywhere, redone the new ones.
+    void renameIsOneUndoStep()
+    {
+        DeviceFixture f;
+        TPSModul *mod = f.module(QStringLiteral("Schaltaktor"), QStringLiteral("HM-LC-Sw4-DR"),
+            6004, { QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Bad") });
+        TPSObj *macro = f.p.CreateObject(QStringLiteral("Abends"), true, false);
+        macro->ObjArt = QLatin1Char('M');
+        macro->AnwList = { QStringLiteral("-\x1CLicht_Flur:=an") };
+        TPSObj *lamp = mod->DeviceList.at(0)->ObjP;
+        QVERIFY(!f.doc.isChanged());
+
+        RecordedEdit edit(f.doc);
+        ActuatorDialog dlg(f.ctx, *mod, {});
+        dlg.Init();
+        child<QLineEdit>(dlg, "objectName")->setText(QStringLiteral("Licht Keller"));
+        child<QLineEdit>(dlg, "moduleName")->setText(QStringLiteral("Aktor Keller"));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(edit.commit(QStringLiteral("Modul bearbeiten")));
+        QVERIFY(f.doc.isChanged());
+        QCOMPARE(f.doc.undoStack().count(), 1);
+
+        const auto names = [&] {
+            return QStringList { f.p.ObjList.keyAt(f.p.ObjList.indexOfRecord(lamp)), lamp->ObjNam,
+                f.p.DevList.keyAt(f.p.DevList.indexOfRecord(mod->DeviceList.at(0))),
+                f.p.ModulList.keyAt(f.p.ModulList.indexOfRecord(mod)), mod->Name,
+                macro->AnwList.at(0) };
+        };
+        const QStringList renamed { QStringLiteral("Licht_Keller"), QStringLiteral("Licht_Keller"),
+            QStringLiteral("Licht_Keller"), QStringLiteral("Aktor Keller"),
+            QStringLiteral("Aktor Keller"), QStringLiteral("-\x1CLicht_Keller:=an") };
+        QCOMPARE(names(), renamed);
+        f.doc.undoStack().undo();
+        QCOMPARE(names(),
+            QStringList({ QStringLiteral("Licht_Flur"), QStringLiteral("Licht_Flur"),
+                QStringLiteral("Licht_Flur"), QStringLiteral("Schaltaktor"),
+                QStringLiteral("Schaltaktor"), QStringLiteral("-\x1CLicht_Flur:=an") }));
+        QVERIFY(!f.doc.isChanged());
+        f.doc.undoStack().redo();
+        QCOMPARE(names(), renamed);
         QVERIFY(f.prompter.texts().isEmpty());
     }
 

@@ -38,7 +38,7 @@ using testsupport::whenUp;
 
 void setUp(ProjectDocument &doc, Prompter &prompter)
 {
-    doc.project().setPrompter(&prompter);
+    DocumentAccess::writable(doc).setPrompter(&prompter);
     doc.resetProject([&prompter](Project &p) {
         p.ClearProject();
         p.EinstData.ProgramDir = QStringLiteral(DOMOVIA_PROGRAM_DIR);
@@ -240,7 +240,7 @@ private Q_SLOTS:
                 single = &m;
         list->setCurrentRow(rowOfType(list, single->ModulTyp));
         click(window, "addButton");
-        Project &p = doc.project();
+        Project &p = DocumentAccess::writable(doc);
         QVERIFY(p.ObjList.contains(QStringLiteral("Licht")));
         TPSObj *macro = p.CreateObject(QStringLiteral("Abends"), true, false);
         macro->ObjArt = QLatin1Char('M');

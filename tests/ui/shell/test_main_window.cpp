@@ -229,7 +229,8 @@ private Q_SLOTS:
         qint32 counterDuringStep = -1;
         int heightDuringStep = 0;
         bool houseLoaded = false;
-        w->setSecurityStep([&](Project &p) {
+        w->setSecurityStep([&](ProjectDocument &doc) {
+            const Project &p = doc.project();
             ++steps;
             statusDuringStep = w->statusText();
             counterDuringStep = p.EinstData.CallCnt;
@@ -288,7 +289,7 @@ private Q_SLOTS:
             // On a fresh installation the project directory does not exist yet; closing
             // creates it for the global definitions instead of failing to write them.
             const QString fresh = m_dir->filePath(QStringLiteral("neu/SPG"));
-            w->project().EinstData.SysLibDAT = fresh;
+            DocumentAccess::writable(w->document()).EinstData.SysLibDAT = fresh;
             QVERIFY(w->close());
             QCOMPARE(prompter.texts().size(), 1);
             QVERIFY(QFile::exists(GlobalDefinitionsFile(w->project())));
@@ -408,7 +409,7 @@ private Q_SLOTS:
         auto w = makeWindow(prompter);
         QVERIFY(w->startUp({ writeHouse() }));
         w->show();
-        Project &p = w->project();
+        Project &p = DocumentAccess::writable(w->document());
         if (!fileName.isEmpty())
             p.FileName = fileName;
         for (QString &a : saveAsAnswers)
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QVERIFY(w->startUp({}));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        Project &p = w->project();
+        Project &p = DocumentAccess::writable(w->document());
         w->document().markChanged();
 
         prompter.queueAnswer(Prompter::Answer::Cancel);
@@ -561,7 +562,7 @@ private Q_SLOTS:
         QVERIFY(w->startUp({ writeHouse() }));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        Project &p = w->project();
+        Project &p = DocumentAccess::writable(w->document());
         w->document().markChanged();
         QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
         const QStringList copies = QDir(projectDir()).entryList({ QStringLiteral("Haus_*") });
@@ -1125,7 +1126,7 @@ private Q_SLOTS:
         QVERIFY(w->startUp({}));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        Project &p = w->project();
+        Project &p = DocumentAccess::writable(w->document());
         p.ClearProject();
         house::build(p);
         p.FileName = QDir(projectDir()).filePath(QStringLiteral("Haus.SPG"));
@@ -1178,7 +1179,7 @@ private Q_SLOTS:
         auto w = makeWindow(prompter);
         QVERIFY(w->startUp({ writeHouse() }));
         w->show();
-        Project &p = w->project();
+        Project &p = DocumentAccess::writable(w->document());
         p.AnwSimList = { QStringLiteral("Täglich;19:00:00;;Lampe;an;;") };
         QVERIFY(!p.ObjList.find(QStringLiteral("Anwesenheitssimulation")));
         // Acts on the modal dialog T once it is up; a failed check still closes it.

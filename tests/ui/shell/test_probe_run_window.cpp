@@ -54,7 +54,7 @@ class TestProbeRunWindow : public QObject
     // extraLine goes into the button's program.
     ProbeRunWindow *open(const QString &extraLine = QString())
     {
-        Project &p = m_main->project();
+        Project &p = DocumentAccess::writable(m_main->document());
         p.ClearProject();
         house::build(p);
         p.FileName = QDir(projectDir()).filePath(QStringLiteral("Haus.SPG"));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         ProbeRunWindow *w = open();
         QVERIFY(w);
         w->close();
-        Project &p = m_main->project();
+        Project &p = DocumentAccess::writable(m_main->document());
         house::add(p, QStringLiteral("Heizstab"), QStringLiteral("Licht"));
         house::addThermostat(p, QStringLiteral("Bad"), QStringLiteral("Heizstab;2;;"));
         p.HeatProfiles = QStringLiteral("/;-0,3/-0,6;/;/;/;/;/;");

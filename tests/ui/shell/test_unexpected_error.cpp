@@ -43,7 +43,7 @@ private Q_SLOTS:
         auto *app = static_cast<DomoviaApplication *>(QCoreApplication::instance());
         ScriptedPrompter prompter;
         TMainF w(&prompter);
-        w.project().EinstData.SysLibDAT = dir.path();
+        DocumentAccess::writable(w.document()).EinstData.SysLibDAT = dir.path();
         w.errorLog().AddLogLine(QStringLiteral("letzte Zeile"));
         app->setUnexpectedErrorHandler([&w](const QString &className, const QString &message) {
             w.handleUnexpectedError(className, message);
